@@ -1,0 +1,29 @@
+// The status log of the latest run (status.log) and the program log
+// (tessary.log), both in the data folder.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+class CLogger {
+public:
+    // Appends a time-stamped line to status.log.
+    static void Log(const std::string& text);
+    // Logs the status text of the id, with " (detail)" when there is a detail.
+    static void LogStatus(unsigned statusId, const std::string& detail = std::string());
+    // Deletes status.log.
+    static void ClearStatusLog();
+    // The whole status log, every line ending in CR LF; "" when there is none.
+    static std::string ReadStatusLog();
+    // Appends a plain line to tessary.log.
+    static void LogProgramEvent(const std::string& text);
+
+    static std::string StatusLogPath();
+    static std::string ProgramLogPath();
+};
+
+// "%m/%d/%Y %H:%M:%S" and a TAB.
+std::string FormatStatusTimeStamp(const std::tm& localTime);
+
+// The text of a status: its string, then " (detail)" for a non-empty detail.
+std::string StatusMessageText(unsigned statusId, const std::string& detail);

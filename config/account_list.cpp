@@ -1,0 +1,93 @@
+#include "config/account_list.h"
+
+#include "config/text.h"
+
+#include <algorithm>
+
+namespace {
+constexpr const char* kAccountId = "Account ID";
+constexpr const char* kSerial = "Serial";
+constexpr const char* kUserName = "User name";
+constexpr const char* kPassword = "Password";
+constexpr const char* kUpdateServer = "Update server";
+constexpr const char* kUpdatePort = "Update port";
+constexpr int kMaxAccountId = 9999;
+} // namespace
+
+std::string AccountsFilePath() { return GetDataFolder() + "/accounts.dat"; }
+
+CAccount::CAccount(const CAccountList& list, std::string userName, std::string passwordDigest,
+                   std::string updateServer, int updatePort)
+    : m_accountId(list.NextFreeAccountId()), m_serial("none"), m_userName(std::move(userName)),
+      m_password(std::move(passwordDigest)), m_updateServer(std::move(updateServer)),
+      m_updatePort(updatePort) {}
+
+void CAccountList::RemoveAt(int index) {
+    if (index >= 0 && index < GetCount())
+        m_accounts.erase(m_accounts.begin() + index);
+}
+
+CAccount CAccountList::FindAccount(int accountId) const {
+    auto found = std::find_if(m_accounts.begin(), m_accounts.end(),
+                              [&](const CAccount& a) { return a.m_accountId == accountId; });
+    return found != m_accounts.end() ? *found : CAccount();
+}
+
+int CAccountList::NextFreeAccountId() const {
+    std::vector<bool> used(kMaxAccountId + 1, false);
+    for (const auto& account : m_accounts)
+        if (account.m_accountId >= 0 && account.m_accountId <= kMaxAccountId)
+            used[static_cast<size_t>(account.m_accountId)] = true;
+    auto free = std::find(used.begin(), used.end(), false);
+    return free == used.end() ? -1 : static_cast<int>(free - used.begin());
+}
+
+void CAccountList::FromSettings(const CSettingsFile& file) {
+    for (int i = 0; i < file.GetCount(); ++i) {
+        const auto& [key, value] = file.GetAt(i);
+        if (EqualsNoCase(key, kAccountId)) {
+            CAccount account;
+            account.m_accountId = AtoI(value);
+            m_accounts.push_back(account);
+            continue;
+        }
+        if (m_accounts.empty())
+            continue;
+        CAccount& last = m_accounts.back();
+        if (EqualsNoCase(key, kSerial))
+            last.m_serial = value;
+        else if (EqualsNoCase(key, kUserName))
+            last.m_userName = value;
+        else if (EqualsNoCase(key, kPassword))
+            last.m_password = value;
+        else if (EqualsNoCase(key, kUpdateServer))
+            last.m_updateServer = value;
+        else if (EqualsNoCase(key, kUpdatePort))
+            last.m_updatePort = AtoI(value);
+    }
+}
+
+CSettingsFile CAccountList::ToSettings() const {
+    CSettingsFile file;
+    for (const auto& account : m_accounts) {
+        file.Add(kAccountId, account.m_accountId);
+        file.Add(kSerial, account.m_serial);
+        file.Add(kUserName, account.m_userName);
+        file.Add(kPassword, account.m_password);
+        file.Add(kUpdateServer, account.m_updateServer);
+        file.Add(kUpdatePort, account.m_updatePort);
+    }
+    return file;
+}
+
+void CAccountList::Load() {
+    CSettingsFile file;
+    m_loaded = file.Load(AccountsFilePath());
+    FromSettings(file);
+}
+
+bool CAccountList::Save() const {
+    if (m_loaded == LoadOutcome::Unreadable)
+        return false;
+    return ToSettings().Save(AccountsFilePath());
+}

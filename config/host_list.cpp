@@ -1,0 +1,103 @@
+#include "config/host_list.h"
+
+#include "config/text.h"
+
+#include <algorithm>
+
+namespace {
+constexpr const char* kHostName = "Host name";
+constexpr const char* kAccountId = "Account ID";
+constexpr const char* kHostType = "Host type";
+constexpr const char* kGroup = "Group";
+constexpr const char* kAddressType = "Address type";
+constexpr const char* kInterfaceNumber = "Interface number";
+constexpr const char* kIpAddress = "IP address";
+constexpr const char* kNoUpdates = "No updates";
+} // namespace
+
+std::string HostsFilePath() { return GetDataFolder() + "/hosts.dat"; }
+
+void CHostList::RemoveAt(int index, int count) {
+    if (index < 0 || count <= 0 || index >= GetCount())
+        return;
+    const int last = std::min(GetCount(), index + count);
+    m_hosts.erase(m_hosts.begin() + index, m_hosts.begin() + last);
+}
+
+void CHostList::FromSettings(const CSettingsFile& file) {
+    for (int i = 0; i < file.GetCount(); ++i) {
+        const auto& [key, value] = file.GetAt(i);
+        if (EqualsNoCase(key, kHostName)) {
+            CHost host;
+            host.m_hostName = value;
+            m_hosts.push_back(host);
+            continue;
+        }
+        if (m_hosts.empty())
+            continue;
+        CHost& last = m_hosts.back();
+        if (EqualsNoCase(key, kAccountId))
+            last.m_accountId = AtoI(value);
+        else if (EqualsNoCase(key, kHostType))
+            last.m_hostType = value;
+        else if (EqualsNoCase(key, kGroup))
+            last.m_group = value;
+        else if (EqualsNoCase(key, kAddressType))
+            last.m_addressType = AtoI(value);
+        else if (EqualsNoCase(key, kInterfaceNumber))
+            last.m_interfaceNumber = AtoI(value);
+        else if (EqualsNoCase(key, kIpAddress))
+            last.m_ipAddress = value;
+        else if (EqualsNoCase(key, kNoUpdates))
+            last.m_noUpdates = AtoI(value);
+    }
+}
+
+CSettingsFile CHostList::ToSettings() const {
+    CSettingsFile file;
+    for (const auto& host : m_hosts) {
+        file.Add(kHostName, host.m_hostName);
+        file.Add(kAccountId, host.m_accountId);
+        file.Add(kHostType, host.m_hostType);
+        file.Add(kGroup, host.m_group);
+        file.Add(kAddressType, host.m_addressType);
+        file.Add(kInterfaceNumber, host.m_interfaceNumber);
+        file.Add(kIpAddress, host.m_ipAddress);
+        file.Add(kNoUpdates, host.m_noUpdates);
+    }
+    return file;
+}
+
+void CHostList::Load() {
+    CSettingsFile file;
+    m_loaded = file.Load(HostsFilePath());
+    FromSettings(file);
+}
+
+bool CHostList::Save() const {
+    if (m_loaded == LoadOutcome::Unreadable)
+        return false;
+    return ToSettings().Save(HostsFilePath());
+}
+
+void AddHost(CHostList& hosts, int accountId, const std::string& hostName,
+             const std::string& hostType, const std::string& group, int addressType,
+             const std::string& ipAddress) {
+    for (int i = 0; i < hosts.GetCount(); ++i) {
+        const CHost& existing = hosts[i];
+        if (existing.m_accountId == accountId && existing.m_hostType == hostType &&
+            EqualsNoCase(existing.m_hostName, hostName))
+            return;
+    }
+    CHost host;
+    host.m_hostName = hostName;
+    host.m_accountId = accountId;
+    host.m_hostType = hostType;
+    host.m_group = group;
+    host.m_addressType = addressType;
+    host.m_interfaceNumber = -1;
+    host.m_noUpdates = 0;
+    if (addressType == AddressStatic)
+        host.m_ipAddress = ipAddress;
+    hosts.Add(host);
+}

@@ -1,0 +1,54 @@
+// The dynamic host names of all accounts, stored in hosts.dat.
+#pragma once
+
+#include "config/settings_file.h"
+
+#include <string>
+#include <vector>
+
+enum AddressType : int {
+    AddressAutomatic = 0, // the server takes the address from the connection
+    AddressInterface = 1, // the address of one local adapter
+    AddressStatic = 2,    // a fixed address kept at the service's web site
+};
+
+class CHost {
+public:
+    std::string m_hostName;
+    int m_accountId = 0;
+    std::string m_hostType;
+    std::string m_group;
+    int m_addressType = AddressAutomatic;
+    int m_interfaceNumber = -1;
+    std::string m_ipAddress;
+    int m_noUpdates = 0;
+};
+
+class CHostList {
+public:
+    void Load();
+    // Returns whether the file was written (see COptions::Save).
+    bool Save() const;
+
+    void Add(const CHost& host) { m_hosts.push_back(host); }
+    void RemoveAt(int index, int count = 1);
+    int GetCount() const { return static_cast<int>(m_hosts.size()); }
+    CHost& operator[](int index) { return m_hosts.at(static_cast<size_t>(index)); }
+    const CHost& operator[](int index) const { return m_hosts.at(static_cast<size_t>(index)); }
+
+    void FromSettings(const CSettingsFile& file);
+    CSettingsFile ToSettings() const;
+
+private:
+    std::vector<CHost> m_hosts;
+    LoadOutcome m_loaded = LoadOutcome::Missing;
+};
+
+// Appends a host as the server listed it, unless the account already has one
+// of the same type (exact) and name (any letter case); an existing host keeps
+// all its fields. Does not save.
+void AddHost(CHostList& hosts, int accountId, const std::string& hostName,
+             const std::string& hostType, const std::string& group, int addressType,
+             const std::string& ipAddress);
+
+std::string HostsFilePath();

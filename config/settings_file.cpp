@@ -1,0 +1,90 @@
+#include "config/settings_file.h"
+
+#include "config/text.h"
+#include "platform/common_folders.h"
+#include "platform/exclusive_file.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kLoadRetryBudget = 300ms;
+constexpr auto kSaveRetryBudget = 1000ms;
+
+// The vendor level is readable by all; the data level only by its owner and
+// group, and set-group-id so that every file in it gets the folder's group.
+constexpr unsigned kVendorFolderMode = 0755;
+constexpr unsigned kDataFolderMode = 02770;
+
+std::string VendorFolder(const std::string& appData) { return appData + "/Olvanse"; }
+
+} // namespace
+
+std::string GetDataFolder() {
+    return VendorFolder(platform::GetCommonAppDataFolder()) + "/Tessary";
+}
+
+void CreateDataFolder() {
+    const std::string vendor = VendorFolder(platform::GetCommonAppDataFolder());
+    platform::CreateFolder(vendor, kVendorFolderMode);
+    platform::CreateFolder(vendor + "/Tessary", kDataFolderMode);
+}
+
+void CSettingsFile::Add(const std::string& key, const std::string& value) {
+    m_pairs.push_back({key, value});
+}
+
+void CSettingsFile::Add(const std::string& key, int value) { Add(key, FormatInt(value)); }
+
+std::string CSettingsFile::Serialize() const {
+    std::string text;
+    for (const auto& pair : m_pairs) {
+        text += pair.key;
+        text += '\t';
+        text += pair.value;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void CSettingsFile::Parse(const std::string& text) {
+    m_pairs.clear();
+    CStringList pieces;
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        // The line is C text: a NUL byte ends it.
+        line = line.substr(0, line.find('\0'));
+        SplitTokens(line, "\t", pieces);
+        if (pieces.size() == 2)
+            m_pairs.push_back({pieces[0], pieces[1]});
+    }
+}
+
+LoadOutcome CSettingsFile::Load(const std::string& path) {
+    m_pairs.clear();
+    std::string text;
+    platform::FileResult result = platform::RetryWhileBusy(
+        [&] { return platform::ReadFileExclusive(path, text); }, kLoadRetryBudget);
+    switch (result) {
+    case platform::FileResult::Ok:
+        Parse(text);
+        return LoadOutcome::Loaded;
+    case platform::FileResult::Missing:
+        CreateDataFolder();
+        return LoadOutcome::Missing;
+    default:
+        return LoadOutcome::Unreadable;
+    }
+}
+
+bool CSettingsFile::Save(const std::string& path) const {
+    const std::string text = Serialize();
+    return platform::RetryWhileBusy([&] { return platform::ReplaceFileAtomically(path, text); },
+                                    kSaveRetryBudget) == platform::FileResult::Ok;
+}

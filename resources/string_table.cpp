@@ -1,0 +1,144 @@
+#include "resources/string_table.h"
+
+#include "resources/status_ids.h"
+
+#include <atomic>
+#include <unordered_map>
+
+namespace {
+
+struct StringEntry {
+    unsigned id;
+    const char* text;
+};
+
+// Texts the two programs share word for word.
+const StringEntry kSharedStrings[] = {
+    {IDS_APP_NAME, "Tessary"},
+    // Socket error texts, under their error codes.
+    {10000, "No Error"},
+    {10004, "Interrupted system call"},
+    {10009, "Bad file number"},
+    {10013, "Permission denied"},
+    {10014, "Bad address"},
+    {10022, "Invalid argument"},
+    {10024, "Too many open files"},
+    {10035, "Operation would block"},
+    {10036, "Operation now in progress"},
+    {10037, "Operation already in progress"},
+    {10038, "Socket operation on non-socket"},
+    {10039, "Destination address required"},
+    {10040, "Message too long"},
+    {10041, "Protocol wrong type for socket"},
+    {10042, "Bad protocol option"},
+    {10043, "Protocol not supported"},
+    {10044, "Socket type not supported"},
+    {10045, "Operation not supported on socket"},
+    {10046, "Protocol family not supported"},
+    {10047, "Address family not supported by protocol family"},
+    {10048, "Address already in use"},
+    {10049, "Can't assign requested address"},
+    {10051, "Network is unreachable"},
+    {10052, "Net dropped connection or reset"},
+    {10053, "Software caused connection abort"},
+    {10054, "Connection reset by peer"},
+    {10055, "No buffer space available"},
+    {10056, "Socket is already connected"},
+    {10057, "Socket is not connected"},
+    {10058, "Can't send after socket shutdown"},
+    {10059, "Too many references, can't splice"},
+    {10060, "Connection timed out"},
+    {10061, "Connection refused"},
+    {10062, "Too many levels of symbolic links"},
+    {10063, "File name too long"},
+    {10064, "Host is down"},
+    {10065, "No Route to Host"},
+    {10066, "Directory not empty"},
+    {10067, "Too many processes"},
+    {10068, "Too many users"},
+    {10069, "Disc Quota Exceeded"},
+    {10070, "Stale NFS file handle"},
+    {10071, "Too many levels of remote in path"},
+    {10091, "Network SubSystem is unavailable"},
+    {10092, "WINSOCK DLL Version out of range"},
+    {10093, "Successful WSASTARTUP not yet performed"},
+    {11001, "Host not found"},
+    {11002, "Non-Authoritative Host not found"},
+    {11003, "Non-Recoverable errors: FORMERR, REFUSED, NOTIMP"},
+    {11004, "Valid name, no data record of requested type"},
+};
+
+// Status texts: the desktop client's, then the service's.
+struct StatusText {
+    unsigned id;
+    const char* desktop;
+    const char* service;
+};
+
+const StatusText kStatusTexts[] = {
+    {IDS_CONNECTING, "Connecting to server...", "Connecting to server..."},
+    {IDS_CONNECT_FAILED, "Failed to connect to server", "Failed to connect to server."},
+    {IDS_LOGGING_IN, "Logging in...", "Logging in..."},
+    {IDS_UPDATING_HOSTS, "Updating hosts...", "Updating hosts..."},
+    {IDS_UPDATE_SUCCESSFUL, "Update successful", "Update successful."},
+    {IDS_UPDATE_FAILED, "Update failed", "Update failed."},
+    {IDS_LOGIN_FAILED, "Login failed", "Login failed."},
+    {IDS_SERVER_REFUSED, "Server refused connection", "Server refused connection."},
+    {IDS_INVALID_RESPONSE, "The server did not return a valid response",
+     "The server did not return a valid response."},
+    {IDS_RETRIEVE_FINISHED, "Finished retrieving hosts from the server",
+     "Finished retrieving hosts from the server."},
+    {IDS_RETRIEVING_HOSTS, "Retrieving hosts from the server...",
+     "Retrieving hosts from the server..."},
+    {IDS_LOGGING_OUT, "Logging out...", "Logging out.."},
+    {IDS_ACCOUNT_EXPIRED, "Your account has expired", "Your account has expired."},
+    {IDS_ACCOUNT_LOCKED, "Your account has been locked. Please contact support.",
+     "Your account has been locked. Please contact support."},
+    {IDS_INVALID_LOGIN, "Invalid user name or password", "Invalid user name or password."},
+    {IDS_WELCOME_RECEIVED, "Received welcome message", "Received welcome message."},
+    {IDS_HOST_INVALID, "The host is invalid. Please check your configuration.",
+     "The host is invalid. Please check your configuration."},
+    {IDS_IP_INVALID, "The IP is invalid. Please check your configuration.",
+     "The IP is invalid. Please check your configuration."},
+    {IDS_IP_UNDETERMINED, "Could not automatically determine your IP",
+     "Could not automatically determine your IP."},
+    {IDS_TRY_AGAIN_LATER, "Could not update. Please try again later.",
+     "Could not update. Please try again later."},
+    {IDS_HOST_RETRIEVED, "Retreived new host from the server",
+     "Retreived new host from the server."},
+    {IDS_LOGGED_OUT, "Logged out", "Logged out."},
+    {IDS_LOGIN_REQUIRED, "Operation requires login", "Operation requires login"},
+    {IDS_INVALID_SYNTAX, "Invalid command syntax", "Invalid command syntax"},
+};
+
+using Table = std::unordered_map<unsigned, std::string>;
+
+Table BuildTable(StringTableKind kind) {
+    Table table;
+    for (const auto& entry : kSharedStrings)
+        table.emplace(entry.id, entry.text);
+    for (const auto& entry : kStatusTexts)
+        table.emplace(entry.id, kind == StringTableKind::Desktop ? entry.desktop : entry.service);
+    return table;
+}
+
+const Table& TableOf(StringTableKind kind) {
+    static const Table desktop = BuildTable(StringTableKind::Desktop);
+    static const Table service = BuildTable(StringTableKind::Service);
+    return kind == StringTableKind::Desktop ? desktop : service;
+}
+
+std::atomic<StringTableKind> g_selected{StringTableKind::Desktop};
+
+} // namespace
+
+void SelectStringTable(StringTableKind kind) { g_selected = kind; }
+StringTableKind SelectedStringTable() { return g_selected; }
+
+std::string LoadResString(StringTableKind kind, unsigned id) {
+    const Table& table = TableOf(kind);
+    auto found = table.find(id);
+    return found == table.end() ? std::string() : found->second;
+}
+
+std::string LoadResString(unsigned id) { return LoadResString(g_selected, id); }
