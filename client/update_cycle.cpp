@@ -1,0 +1,3 @@
+#include "client/update_cycle.h"
+
+int UpdateHostsProc(HWND) { return 0; }
