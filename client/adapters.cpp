@@ -32,10 +32,10 @@ CAdapterList SystemAdapters() {
     }
     ::freeifaddrs(all);
 
-    if_nameindex* names = ::if_nameindex();
+    struct if_nameindex* names = ::if_nameindex();
     if (names == nullptr)
         return adapters;
-    for (if_nameindex* n = names; n->if_index != 0 && n->if_name != nullptr; ++n) {
+    for (struct if_nameindex* n = names; n->if_index != 0 && n->if_name != nullptr; ++n) {
         const std::string name = n->if_name;
         if (loopback.count(name) != 0)
             continue;
