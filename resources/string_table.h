@@ -18,3 +18,11 @@ std::string LoadResString(StringTableKind kind, unsigned id);
 
 // The application name (57344): the Run value's name and the service's name.
 constexpr unsigned IDS_APP_NAME = 57344;
+
+// Desktop client only.
+constexpr unsigned IDS_STARTUP_FAILED = 100;     // start-up cannot go on
+constexpr unsigned IDS_MAIN_CAPTION = 101;       // main window caption, tray tooltip
+constexpr unsigned IDS_IDLE = 57345;             // status bar between messages
+constexpr unsigned IDS_ENTER_INTEGER = 61712;    // a field needs an integer
+constexpr unsigned IDS_ENTER_INTEGER_IN = 61714; // ... between %1 and %2
+// Menu items' status-bar prompts are under their command ids (CommandId).
