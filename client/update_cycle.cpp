@@ -1,3 +1,89 @@
 #include "client/update_cycle.h"
 
-int UpdateHostsProc(HWND) { return 0; }
+#include "client/account_session.h"
+#include "client/adapters.h"
+#include "client/connection.h"
+#include "client/host_retrieval.h"
+#include "client/logger.h"
+#include "client/reply_codes.h"
+#include "client/status.h"
+#include "config/text.h"
+
+namespace {
+
+bool CopyHost(const CSharedData& data, int index, CHost& host) {
+    std::lock_guard lock(data.mutex);
+    if (index >= data.hosts.GetCount())
+        return false;
+    host = data.hosts[index];
+    return true;
+}
+
+void UpdateHost(SOCKET s, HWND window, const CHost& host, int hostIndex,
+                const std::string& command) {
+    SendCommand(s, command, "Communications sending host update message. ");
+    CStringList lines, tokens;
+    ReceiveLines(s, lines);
+    if (!lines.empty())
+        SplitTokens(lines[0], kReplyDelimiters, tokens);
+    const UpdateOutcome outcome = ClassifyUpdateReply(lines.empty() ? nullptr : &tokens);
+    ReportStatus(window, outcome.status, outcome.carriesHostIndex ? hostIndex : 0,
+                 host.m_hostName);
+}
+
+} // namespace
+
+std::optional<std::string> UpdateCommandFor(const CHost& host, const CAdapterList& adapters) {
+    if (host.m_noUpdates == 1) {
+        CLogger::Log("Skipping update (" + host.m_hostName + ")");
+        return std::nullopt;
+    }
+    switch (host.m_addressType) {
+    case AddressInterface:
+        if (host.m_interfaceNumber >= 0 &&
+            host.m_interfaceNumber < static_cast<int>(adapters.size()))
+            return "u " + host.m_group + " " +
+                   adapters[static_cast<size_t>(host.m_interfaceNumber)].address + "\r\n";
+        return std::nullopt; // no such adapter: skipped without a word
+    case AddressStatic:
+        CLogger::Log("Host is up to date (" + host.m_hostName + ")");
+        return std::nullopt;
+    default:
+        return "u " + host.m_group + "\r\n";
+    }
+}
+
+int UpdateHostsProc(HWND window) { return UpdateHostsProc(window, TheSharedData()); }
+
+int UpdateHostsProc(HWND window, CSharedData& data) {
+    CLogger::ClearStatusLog();
+    CAccount account;
+    for (int index = 0; CopyAccount(data, index, account); ++index) {
+        CAccountSession session(window, account);
+        if (!session.Open())
+            continue;
+        if (!EqualsNoCase(session.SerialToken(), account.m_serial)) {
+            bool listComplete = false;
+            if (!RequestHosts(session.Socket(), window, account, listComplete, data)) {
+                session.Abandon();
+                continue;
+            }
+            if (listComplete)
+                StoreSerial(data, index, account.m_accountId, session.SerialToken());
+        }
+
+        CAdapterList adapters;
+        GetAdapterList(adapters);
+        ReportStatus(window, IDS_UPDATING_HOSTS);
+
+        CHost host;
+        for (int hostIndex = 0; CopyHost(data, hostIndex, host); ++hostIndex) {
+            if (host.m_accountId != account.m_accountId)
+                continue;
+            if (auto command = UpdateCommandFor(host, adapters))
+                UpdateHost(session.Socket(), window, host, hostIndex, *command);
+        }
+        session.Close();
+    }
+    return 0;
+}

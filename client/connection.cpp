@@ -1,0 +1,95 @@
+#include "client/connection.h"
+
+#include "client/logger.h"
+#include "client/status.h"
+#include "resources/string_table.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kSocketTimeout = 1000ms;
+// What a connect may take before it counts as timed out (about what the
+// system gave the program elsewhere).
+constexpr auto kConnectTimeout = 21000ms;
+constexpr int kReceiveBufferSize = 8192;
+
+std::string LastErrorText() { return WinsockErrorText(WSAGetLastError()); }
+
+} // namespace
+
+std::string WinsockErrorText(int code) {
+    if (code < 10000 || code > 11004)
+        return std::string();
+    return LoadResString(static_cast<unsigned>(code));
+}
+
+SOCKET ConnectToServer(const std::string& server, int port, HWND window) {
+    SOCKET s = platform::CreateTcpSocket();
+    if (s == INVALID_SOCKET) {
+        const std::string error = LastErrorText();
+        PostStatus(window, IDS_CONNECT_FAILED, 0);
+        CLogger::Log("Communications error while initializing socket. " + error);
+        return INVALID_SOCKET;
+    }
+    platform::SetSocketTimeouts(s, kSocketTimeout);
+
+    std::uint32_t address = 0;
+    if (!platform::ResolveFirstIPv4(server, address)) {
+        const std::string error = LastErrorText();
+        PostStatus(window, IDS_CONNECT_FAILED, 0);
+        CLogger::Log("Could not find the update server (" + server +
+                     "). Please check your configuration. (" + error + ")");
+        CloseConnection(s);
+        return INVALID_SOCKET;
+    }
+    if (!platform::ConnectIPv4(s, address, port, kConnectTimeout)) {
+        const std::string error = LastErrorText();
+        ReportStatus(window, IDS_CONNECT_FAILED, 0, error);
+        CloseConnection(s);
+        return INVALID_SOCKET;
+    }
+    return s;
+}
+
+void ReceiveLines(SOCKET s, CStringList& lines) {
+    lines.clear();
+    if (IsNoConnection(s))
+        return;
+    char buffer[kReceiveBufferSize + 1];
+    int received = platform::ReceiveBytes(s, buffer, kReceiveBufferSize);
+    if (received == SOCKET_ERROR) {
+        CLogger::Log("Communications error while receiving. " + LastErrorText());
+        received = 0;
+    }
+    buffer[received] = '\0';
+    std::string text(buffer); // the reply ends at its first NUL byte
+
+    std::string joined;
+    joined.reserve(text.size());
+    for (std::string::size_type i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue; // CR LF becomes LF
+        joined += text[i];
+    }
+    SplitTokens(joined, "\n", lines);
+}
+
+void CloseConnection(SOCKET s) {
+    if (!IsNoConnection(s))
+        platform::ShutdownAndClose(s);
+}
+
+void SendCommand(SOCKET s, const std::string& command, const char* errorPrefix) {
+    if (platform::SendBytes(s, command.data(), static_cast<int>(command.size())) == SOCKET_ERROR)
+        CLogger::Log(errorPrefix + LastErrorText());
+}
+
+bool LogOut(SOCKET s, HWND window) {
+    if (IsNoConnection(s))
+        return false;
+    ReportStatus(window, IDS_LOGGING_OUT);
+    SendCommand(s, "q\r\n", "Communications error while quitting. ");
+    CloseConnection(s);
+    ReportStatus(window, IDS_LOGGED_OUT);
+    return true;
+}

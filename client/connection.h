@@ -1,0 +1,34 @@
+// The transport of the update protocol: one TCP connection per account and
+// run, replies read as lines, commands sent as single lines.
+#pragma once
+
+#include "config/text.h"
+#include "platform/message_window.h"
+#include "platform/sockets.h"
+
+#include <string>
+
+// Connects to the account's update server; the socket, or -1 after reporting
+// the failure.
+SOCKET ConnectToServer(const std::string& server, int port, HWND window);
+
+// The lines of one server reply: one receive of at most 8192 bytes, split at
+// LF (a CR before the LF goes with it), empty lines dropped. Empty when no
+// reply came.
+void ReceiveLines(SOCKET s, CStringList& lines);
+
+// Shuts the connection down and closes it; nothing for 0 or -1.
+void CloseConnection(SOCKET s);
+
+// Says goodbye with "q", closes, reports; false only for 0 or -1.
+bool LogOut(SOCKET s, HWND window);
+
+// The text of a socket error code, or "".
+std::string WinsockErrorText(int code);
+
+// Sends the command with one send(); on an error logs the prefix with the
+// error text. The caller reads the reply either way.
+void SendCommand(SOCKET s, const std::string& command, const char* errorPrefix);
+
+// True for the values that stand for "no connection".
+inline bool IsNoConnection(SOCKET s) { return s == 0 || s == INVALID_SOCKET; }

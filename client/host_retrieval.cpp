@@ -1,0 +1,106 @@
+#include "client/host_retrieval.h"
+
+#include "client/account_session.h"
+#include "client/connection.h"
+#include "client/logger.h"
+#include "client/reply_codes.h"
+#include "client/status.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxHostListReads = 10;
+
+// Removes the account's hosts whose names (exact compare) were not listed.
+void PruneUnlisted(CHostList& hosts, int accountId, const CStringList& seen) {
+    for (int i = 0; i < hosts.GetCount();) {
+        const CHost& host = hosts[i];
+        if (host.m_accountId == accountId &&
+            std::find(seen.begin(), seen.end(), host.m_hostName) == seen.end())
+            hosts.RemoveAt(i); // the next host moves into place i
+        else
+            ++i;
+    }
+}
+
+} // namespace
+
+bool RequestHosts(SOCKET s, HWND window, const CAccount& account, bool& listComplete,
+                  CSharedData& data) {
+    listComplete = false;
+    if (IsNoConnection(s))
+        return false;
+    SendCommand(s, "h\r\n", "Communications error while requesting hosts. ");
+
+    CStringList seen, lines, tokens;
+    for (int read = 0; read < kMaxHostListReads && !listComplete; ++read) {
+        ReceiveLines(s, lines);
+        if (lines.empty())
+            ReportStatus(window, IDS_INVALID_RESPONSE);
+        ReportStatus(window, IDS_RETRIEVING_HOSTS);
+        for (const auto& line : lines) {
+            SplitTokens(line, kReplyDelimiters, tokens);
+            const HostLineKind kind = ClassifyHostLine(tokens);
+            if (kind == HostLineKind::End) {
+                ReportStatus(window, IDS_RETRIEVE_FINISHED);
+                listComplete = true;
+                break;
+            }
+            if (kind == HostLineKind::Invalid) {
+                ReportStatus(window, IDS_INVALID_RESPONSE);
+                continue;
+            }
+            const bool isStatic = tokens.size() == 5;
+            {
+                std::lock_guard lock(data.mutex);
+                AddHost(data.hosts, account.m_accountId, tokens[1], tokens[2], tokens[3],
+                        isStatic ? AddressStatic : AddressAutomatic,
+                        isStatic ? tokens[4] : std::string());
+            }
+            seen.push_back(tokens[1]);
+            ReportStatus(window, IDS_HOST_RETRIEVED, 0, tokens[1]);
+        }
+    }
+
+    std::lock_guard lock(data.mutex);
+    if (listComplete)
+        PruneUnlisted(data.hosts, account.m_accountId, seen);
+    data.hosts.Save();
+    return true;
+}
+
+void StoreSerial(CSharedData& data, int accountIndex, int accountId, const std::string& serial) {
+    std::lock_guard lock(data.mutex);
+    CAccountList& accounts = data.accounts;
+    int index = -1;
+    if (accountIndex < accounts.GetCount() && accounts[accountIndex].m_accountId == accountId)
+        index = accountIndex;
+    for (int i = 0; index < 0 && i < accounts.GetCount(); ++i)
+        if (accounts[i].m_accountId == accountId)
+            index = i;
+    if (index < 0)
+        return; // the account was removed while the run talked to its server
+    accounts[index].m_serial = serial;
+    accounts.Save();
+}
+
+int RetrieveHostsProc(HWND window) {
+    CSharedData& data = TheSharedData();
+    CLogger::ClearStatusLog();
+    CAccount account;
+    for (int index = 0; CopyAccount(data, index, account); ++index) {
+        CAccountSession session(window, account);
+        if (!session.Open())
+            continue;
+        bool listComplete = false;
+        if (!RequestHosts(session.Socket(), window, account, listComplete, data)) {
+            session.Abandon();
+            continue;
+        }
+        if (listComplete)
+            StoreSerial(data, index, account.m_accountId, session.SerialToken());
+        session.Close();
+    }
+    return 0;
+}

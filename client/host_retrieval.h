@@ -1,0 +1,21 @@
+// Fetching an account's host list from its update server.
+#pragma once
+
+#include "client/shared_data.h"
+#include "platform/message_window.h"
+#include "platform/sockets.h"
+
+// Sends "h", merges the listed hosts into the host list, removes the
+// account's hosts the server no longer lists and saves hosts.dat. False only
+// without a connection. listComplete says whether the list's end line came:
+// without it nothing is removed, and the caller must not take the serial
+// token as current, so that the next run fetches the list again.
+bool RequestHosts(SOCKET s, HWND window, const CAccount& account, bool& listComplete,
+                  CSharedData& data = TheSharedData());
+
+// Stores the serial token in the account (found by index, or by id when the
+// list has changed meanwhile) and saves accounts.dat.
+void StoreSerial(CSharedData& data, int accountIndex, int accountId, const std::string& serial);
+
+// The retrieve run: fetches every account's host list whatever its serial.
+int RetrieveHostsProc(HWND window);
