@@ -1,0 +1,192 @@
+#include "client/connection.h"
+#include "client/logger.h"
+#include "client/status.h"
+#include "resources/string_table.h"
+
+#include "tests/support/temp_data_folder.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+std::string LogText() {
+    std::string log = CLogger::ReadStatusLog(), text;
+    for (std::string::size_type start = 0; start < log.size();) {
+        auto end = log.find("\r\n", start);
+        text += log.substr(log.find('\t', start) + 1, end - log.find('\t', start) - 1) + "\n";
+        start = end + 2;
+    }
+    return text;
+}
+
+// A connected pair: the client end gets the protocol's time-outs.
+struct SocketPair {
+    int client = -1, server = -1;
+    SocketPair() {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0) {
+            client = fds[0];
+            server = fds[1];
+            platform::SetSocketTimeouts(client, std::chrono::milliseconds(1000));
+        }
+    }
+    ~SocketPair() {
+        if (client >= 0)
+            ::close(client);
+        if (server >= 0)
+            ::close(server);
+    }
+    void ServerSends(const std::string& bytes) const {
+        ASSERT_EQ(::send(server, bytes.data(), bytes.size(), 0), (ssize_t)bytes.size());
+    }
+};
+
+struct CountingWindow : platform::IMessageWindow {
+    std::vector<std::pair<std::uintptr_t, std::intptr_t>> statuses;
+    void SendMessage(unsigned, std::uintptr_t wParam, std::intptr_t lParam) override {
+        statuses.emplace_back(wParam, lParam);
+    }
+};
+
+int ClosedLoopbackPort() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+} // namespace
+
+class ConnectionTest : public TempDataFolder {
+protected:
+    void SetUp() override {
+        TempDataFolder::SetUp();
+        SelectStringTable(StringTableKind::Desktop);
+        WSAStartup(0x0002, nullptr);
+    }
+};
+
+TEST_F(ConnectionTest, RepliesSplitIntoLines) {
+    struct Case {
+        std::string bytes;
+        CStringList lines;
+    } cases[] = {
+        {"101\r\n", {"101"}},
+        {"101\n", {"101"}},
+        {"a\r\n\r\nb\r\n", {"a", "b"}},
+        {"x\ry\r\n", {"x\ry"}},
+        {"\r\n101\r\n", {"101"}},
+        {"one\r\ntwo", {"one", "two"}},
+        {std::string("abc\0def\r\n", 9), {"abc"}},
+    };
+    for (const auto& c : cases) {
+        SocketPair pair;
+        pair.ServerSends(c.bytes);
+        CStringList lines{"stale"};
+        ReceiveLines(pair.client, lines);
+        EXPECT_EQ(lines, c.lines);
+    }
+    EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(ConnectionTest, OneReceiveIsOneReplyAndTheRestComesNext) {
+    SocketPair pair;
+    std::string big(9000, 'x');
+    pair.ServerSends(big + "\r\nnext\r\n");
+    CStringList lines;
+    ReceiveLines(pair.client, lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].size(), 8192u);
+    ReceiveLines(pair.client, lines);
+    EXPECT_EQ(lines, (CStringList{std::string(9000 - 8192, 'x'), "next"}));
+}
+
+TEST_F(ConnectionTest, SilenceTimesOutAfterASecondAndClosingIsQuiet) {
+    SocketPair silent;
+    CStringList lines{"stale"};
+    const auto start = std::chrono::steady_clock::now();
+    ReceiveLines(silent.client, lines);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(lines.empty());
+    EXPECT_GE(waited, std::chrono::milliseconds(900));
+    EXPECT_LT(waited, std::chrono::milliseconds(1800));
+    EXPECT_EQ(LogText(), "Communications error while receiving. Connection timed out\n");
+
+    CLogger::ClearStatusLog();
+    SocketPair closing;
+    ::close(closing.server);
+    closing.server = -1;
+    ReceiveLines(closing.client, lines);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(ConnectionTest, SendingToAClosedPeerLogsInsteadOfKillingTheProgram) {
+    SocketPair pair;
+    ::close(pair.server);
+    pair.server = -1;
+    SendCommand(pair.client, "q\r\n", "Communications error while quitting. ");
+    EXPECT_EQ(LogText(), "Communications error while quitting. Connection reset by peer\n");
+}
+
+TEST_F(ConnectionTest, NoConnectionValuesAreLeftAlone) {
+    CountingWindow window;
+    CStringList lines{"stale"};
+    for (SOCKET none : {0, -1}) {
+        CloseConnection(none);
+        EXPECT_FALSE(LogOut(none, &window));
+        ReceiveLines(none, lines);
+        EXPECT_TRUE(lines.empty());
+    }
+    EXPECT_TRUE(window.statuses.empty());
+    EXPECT_NE(::fcntl(0, F_GETFD), -1) << "standard input was closed";
+}
+
+TEST_F(ConnectionTest, LogOutSaysQuitThenReportsBothStatuses) {
+    SocketPair pair;
+    CountingWindow window;
+    const int client = pair.client;
+    pair.client = -1; // LogOut closes it
+    EXPECT_TRUE(LogOut(client, &window));
+    char buffer[16] = {};
+    EXPECT_EQ(::recv(pair.server, buffer, sizeof buffer, 0), 3);
+    EXPECT_STREQ(buffer, "q\r\n");
+    EXPECT_EQ(window.statuses, (decltype(window.statuses){{IDS_LOGGING_OUT, 0}, {IDS_LOGGED_OUT, 0}}));
+    EXPECT_EQ(LogText(), "Logging out...\nLogged out\n");
+}
+
+TEST_F(ConnectionTest, ConnectFailuresReportTheirErrorTexts) {
+    CountingWindow window;
+    EXPECT_EQ(ConnectToServer("127.0.0.1", ClosedLoopbackPort(), &window), INVALID_SOCKET);
+    EXPECT_EQ(ConnectToServer("no-such-host.invalid", 3822, &window), INVALID_SOCKET);
+    EXPECT_EQ(window.statuses,
+              (decltype(window.statuses){{IDS_CONNECT_FAILED, 0}, {IDS_CONNECT_FAILED, 0}}));
+    EXPECT_EQ(LogText(), "Failed to connect to server (Connection refused)\n"
+                         "Could not find the update server (no-such-host.invalid). Please check "
+                         "your configuration. (Host not found)\n");
+}
+
+TEST(WinsockErrors, MapOntoTheirTexts) {
+    EXPECT_EQ(WinsockErrorText(WinsockCodeOfErrno(ECONNREFUSED)), "Connection refused");
+    EXPECT_EQ(WinsockErrorText(WinsockCodeOfErrno(EAGAIN)), "Connection timed out");
+    EXPECT_EQ(WinsockErrorText(WinsockCodeOfErrno(ECONNRESET)), "Connection reset by peer");
+    EXPECT_EQ(WinsockErrorText(WinsockCodeOfErrno(ENETUNREACH)), "Network is unreachable");
+    EXPECT_EQ(WinsockErrorText(WinsockCodeOfErrno(EHOSTUNREACH)), "No Route to Host");
+    EXPECT_EQ(WinsockErrorText(WinsockCodeOfLookup(EAI_NONAME)), "Host not found");
+    EXPECT_EQ(WinsockErrorText(WinsockCodeOfLookup(EAI_AGAIN)), "Non-Authoritative Host not found");
+    EXPECT_EQ(WinsockErrorText(WinsockCodeOfLookup(EAI_FAIL)),
+              "Non-Recoverable errors: FORMERR, REFUSED, NOTIMP");
+    EXPECT_EQ(WinsockErrorText(10050), "");
+    EXPECT_EQ(WinsockErrorText(0), "");
+}
