@@ -13,8 +13,8 @@ struct MenuItem {
     std::string text;
     unsigned command = 0; // 0 for separators and submenus
     bool separator = false;
-    bool isDefault = false;       // shown in bold; what a double click runs
-    std::vector<MenuItem> popup;  // a submenu's items; empty for other items
+    bool isDefault = false;      // shown in bold; what a double click runs
+    std::vector<MenuItem> popup; // a submenu's items; empty for other items
 
     bool IsPopup() const { return !popup.empty(); }
 };

@@ -1,5 +1,6 @@
 #include "resources/string_table.h"
 
+#include "resources/resource_ids.h"
 #include "resources/status_ids.h"
 
 #include <atomic>
@@ -68,6 +69,31 @@ const StringEntry kSharedStrings[] = {
     {11004, "Valid name, no data record of requested type"},
 };
 
+// Texts only the desktop client carries.
+const StringEntry kDesktopStrings[] = {
+    {IDS_STARTUP_FAILED, "Tessary could not start. Please restart your computer and try again."},
+    {IDS_MAIN_CAPTION, "Tessary for Corvex"},
+    {IDS_IDLE, "Ready"},
+    {IDS_ENTER_INTEGER, "Please enter an integer."},
+    {IDS_ENTER_INTEGER_IN, "Please enter an integer between %1 and %2."},
+    // Status-bar prompts of the menu items, under their command ids.
+    {ID_HOST_PROPERTIES, "Edit the selected host name's properties"},
+    {ID_HELP_CONTENTS, "Display the table of contents for the applications documentation"},
+    {ID_WEB_SERVICE_HOME, "Launch your browser to visit the Corvex home page"},
+    {ID_WEB_FAQ, "Launch your web browser to view frequently asked questions"},
+    {ID_WEB_MAKER_HOME, "Launch your web browser to visit Olvanse's home page"},
+    {ID_WEB_SIGN_UP, "Launch your browser to sign up for Corvex services"},
+    {ID_OPTIONS, "Change the program's options"},
+    {ID_NEW_ACCOUNT, "Configure an account for the client to update"},
+    {ID_MANAGE_ACCOUNTS, "Manage accounts configured on the system"},
+    {ID_RETRIEVE_HOSTS, "Retrive the latest host information from the Corvex servers"},
+    {ID_REFRESH_HOSTS, "Update hosts with the current IP address"},
+    {ID_STATUS_LOG, "Open a detailed log of the latest network connection"},
+    {ID_MANAGE_ACCOUNTS_ONLINE, "Launch a web browser to the online account management site"},
+    {ID_CONFIGURE_HOSTS_ONLINE, "Launch a web browser to the online host configuration stie"},
+    {ID_ABOUT, "Display program information"},
+};
+
 // Status texts: the desktop client's, then the service's.
 struct StatusText {
     unsigned id;
@@ -119,6 +145,9 @@ Table BuildTable(StringTableKind kind) {
         table.emplace(entry.id, entry.text);
     for (const auto& entry : kStatusTexts)
         table.emplace(entry.id, kind == StringTableKind::Desktop ? entry.desktop : entry.service);
+    if (kind == StringTableKind::Desktop)
+        for (const auto& entry : kDesktopStrings)
+            table.emplace(entry.id, entry.text);
     return table;
 }
 
@@ -132,8 +161,12 @@ std::atomic<StringTableKind> g_selected{StringTableKind::Desktop};
 
 } // namespace
 
-void SelectStringTable(StringTableKind kind) { g_selected = kind; }
-StringTableKind SelectedStringTable() { return g_selected; }
+void SelectStringTable(StringTableKind kind) {
+    g_selected = kind;
+}
+StringTableKind SelectedStringTable() {
+    return g_selected;
+}
 
 std::string LoadResString(StringTableKind kind, unsigned id) {
     const Table& table = TableOf(kind);
@@ -141,4 +174,6 @@ std::string LoadResString(StringTableKind kind, unsigned id) {
     return found == table.end() ? std::string() : found->second;
 }
 
-std::string LoadResString(unsigned id) { return LoadResString(g_selected, id); }
+std::string LoadResString(unsigned id) {
+    return LoadResString(g_selected, id);
+}

@@ -1,0 +1,71 @@
+#include "resources/icons.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+// The resources sit in a static library: register them before first use, as
+// nothing else pulls their initialiser into the program.
+static void RegisterIconResources() {
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace {
+
+struct IconSource {
+    int id;
+    const char* drawing;
+    bool failedMark; // the red mark of a host whose last update failed
+};
+
+const IconSource kIcons[] = {
+    {IDI_APP, "app.svg", false},
+    {IDI_ACCOUNT, "account.svg", false},
+    {IDI_GROUP, "group.svg", false},
+    {IDI_HOST, "host.svg", false},
+    {IDI_HOST_FAILED, "host.svg", true},
+    {IDI_MX_HOST, "mx_host.svg", false},
+    {IDI_MX_HOST_FAILED, "mx_host.svg", true},
+};
+
+const int kSizes[] = {16, 32};
+
+bool Draw(QPainter& painter, const char* drawing, int size) {
+    QSvgRenderer renderer(QStringLiteral(":/icons/") + QLatin1String(drawing));
+    if (!renderer.isValid())
+        return false;
+    renderer.render(&painter, QRectF(0, 0, size, size));
+    return true;
+}
+
+QPixmap Render(const IconSource& source, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    bool drawn = Draw(painter, source.drawing, size) &&
+                 (!source.failedMark || Draw(painter, "failed_mark.svg", size));
+    painter.end();
+    return drawn ? QPixmap::fromImage(image) : QPixmap();
+}
+
+} // namespace
+
+QIcon LoadResIcon(int id) {
+    static const bool registered = (RegisterIconResources(), true);
+    (void)registered;
+    for (const auto& source : kIcons) {
+        if (source.id != id)
+            continue;
+        QIcon icon;
+        for (int size : kSizes) {
+            QPixmap pixmap = Render(source, size);
+            if (pixmap.isNull())
+                return QIcon();
+            icon.addPixmap(pixmap);
+        }
+        return icon;
+    }
+    return QIcon();
+}
