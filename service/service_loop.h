@@ -1,0 +1,15 @@
+// The service's loop: look at the adapters once an interval and run an
+// update when they changed and automatic updating is on.
+#pragma once
+
+#include "service/service_state.h"
+
+#include <chrono>
+
+// The program's check interval.
+constexpr std::chrono::minutes kCheckInterval{1};
+
+// Runs until the state's stop flag is set. Skips the check while paused; the
+// check runs even when "Auto Refresh" is off, so the remembered adapters stay
+// current. An update run is waited for; the sleep ends at once on stop.
+void RunServiceLoop(CServiceState& state, std::chrono::milliseconds interval);
