@@ -81,7 +81,7 @@ TEST_F(IconTest, UnknownIdGivesANullIcon) {
 }
 
 // With TESSARY_ICON_PREVIEW set to a folder, writes every icon there at 32 px
-// and a sheet of all icons at 16 and 32 px, enlarged, for a look by eye.
+// (and enlarged eight times) and a sheet of all icons at 16 and 32 px, enlarged, for a look by eye.
 TEST_F(IconTest, WritesPreviewsOnRequest) {
     const QString folder = qEnvironmentVariable("TESSARY_ICON_PREVIEW");
     if (folder.isEmpty())
@@ -94,6 +94,7 @@ TEST_F(IconTest, WritesPreviewsOnRequest) {
     for (int id : kAllIcons) {
         QImage big = Rendition(id, 32);
         ASSERT_TRUE(big.save(folder + QStringLiteral("/icon_%1.png").arg(id)));
+        ASSERT_TRUE(big.scaled(256, 256).save(folder + QStringLiteral("/icon_%1_x8.png").arg(id)));
         painter.drawImage(QPoint(column * 40 * zoom + 4 * zoom, 2 * zoom),
                           big.scaled(32 * zoom, 32 * zoom));
         painter.drawImage(QPoint(column * 40 * zoom + 12 * zoom, 40 * zoom),
