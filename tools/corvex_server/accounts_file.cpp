@@ -1,0 +1,80 @@
+#include "tools/corvex_server/accounts_file.h"
+
+#include "config/settings_file.h"
+#include "config/text.h"
+#include "platform/exclusive_file.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+
+std::string Md5Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1)
+        return {};
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+namespace {
+
+const std::string kDefaultSerial = "1";
+
+// Applies one pair to the account being read; false when it does not fit.
+bool ApplyPair(const CSettingsPair& pair, corvex::Account& account) {
+    CStringList tokens;
+    SplitTokens(pair.value, " \t", tokens);
+    if (EqualsNoCase(pair.key, "Password")) {
+        account.passwordDigest = Md5Hex(pair.value);
+    } else if (EqualsNoCase(pair.key, "Serial")) {
+        account.serial = pair.value;
+    } else if (EqualsNoCase(pair.key, "Login code")) {
+        account.loginCode = AtoI(pair.value);
+    } else if (EqualsNoCase(pair.key, "Host") && (tokens.size() == 3 || tokens.size() == 4)) {
+        account.hosts.push_back(
+            {tokens[0], tokens[1], tokens[2], tokens.size() == 4 ? tokens[3] : std::string()});
+    } else if (EqualsNoCase(pair.key, "Update code") && tokens.size() == 2) {
+        account.updateCodes[tokens[0]] = AtoI(tokens[1]);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<corvex::Account> AccountsFromSettings(const CSettingsFile& file,
+                                                  std::vector<std::string>& problems) {
+    std::vector<corvex::Account> accounts;
+    for (int i = 0; i < file.GetCount(); ++i) {
+        const CSettingsPair& pair = file.GetAt(i);
+        if (EqualsNoCase(pair.key, "User name")) {
+            corvex::Account& account = accounts.emplace_back();
+            account.userName = pair.value;
+            account.passwordDigest = Md5Hex("");
+            account.serial = kDefaultSerial;
+        } else if (accounts.empty() || !ApplyPair(pair, accounts.back())) {
+            problems.push_back("ignored: " + pair.key + "\t" + pair.value);
+        }
+    }
+    return accounts;
+}
+
+bool LoadAccountsFile(const std::string& path, std::vector<corvex::Account>& accounts,
+                      std::vector<std::string>& problems) {
+    std::string text;
+    if (platform::ReadFileExclusive(path, text) != platform::FileResult::Ok) {
+        problems.push_back("cannot read " + path);
+        return false;
+    }
+    CSettingsFile file;
+    file.Parse(text);
+    accounts = AccountsFromSettings(file, problems);
+    return true;
+}
