@@ -85,8 +85,9 @@ void StoreSerial(CSharedData& data, int accountIndex, int accountId, const std::
     accounts.Save();
 }
 
-int RetrieveHostsProc(HWND window) {
-    CSharedData& data = TheSharedData();
+int RetrieveHostsProc(HWND window) { return RetrieveHostsProc(window, TheSharedData()); }
+
+int RetrieveHostsProc(HWND window, CSharedData& data) {
     CLogger::ClearStatusLog();
     CAccount account;
     for (int index = 0; CopyAccount(data, index, account); ++index) {

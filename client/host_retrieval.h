@@ -19,3 +19,4 @@ void StoreSerial(CSharedData& data, int accountIndex, int accountId, const std::
 
 // The retrieve run: fetches every account's host list whatever its serial.
 int RetrieveHostsProc(HWND window);
+int RetrieveHostsProc(HWND window, CSharedData& data);

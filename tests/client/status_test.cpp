@@ -2,6 +2,7 @@
 #include "client/status.h"
 #include "resources/string_table.h"
 
+#include "tests/support/status_log.h"
 #include "tests/support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +23,6 @@ struct RecordingWindow : platform::IMessageWindow {
     }
 };
 
-std::string WithoutTimeStamps(const std::string& log) {
-    std::string result;
-    std::string::size_type start = 0;
-    while (start < log.size()) {
-        auto end = log.find("\r\n", start);
-        auto tab = log.find('\t', start);
-        result += log.substr(tab + 1, end - tab - 1) + "\n";
-        start = end + 2;
-    }
-    return result;
-}
 
 } // namespace
 
@@ -78,7 +68,7 @@ TEST_F(StatusTest, WindowHearsOfAStatusBeforeTheLogDoes) {
     EXPECT_EQ(window.messages[0].lParam, 4);
     EXPECT_EQ(window.messages[0].logWhenSent, "");
     EXPECT_EQ(window.messages[1].lParam, 0);
-    EXPECT_EQ(WithoutTimeStamps(CLogger::ReadStatusLog()),
+    EXPECT_EQ(StatusLogWithoutTimeStamps(),
               "Update successful (host.example)\nUpdating hosts...\n");
 }
 
@@ -86,5 +76,5 @@ TEST_F(StatusTest, WithoutAWindowOnlyTheLogHearsInServiceTexts) {
     SelectStringTable(StringTableKind::Service);
     PostStatus(nullptr, IDS_UPDATE_SUCCESSFUL, 1); // must not crash
     ReportStatus(nullptr, IDS_UPDATE_SUCCESSFUL, 1, "h");
-    EXPECT_EQ(WithoutTimeStamps(CLogger::ReadStatusLog()), "Update successful. (h)\n");
+    EXPECT_EQ(StatusLogWithoutTimeStamps(), "Update successful. (h)\n");
 }

@@ -3,6 +3,7 @@
 #include "client/status.h"
 #include "resources/string_table.h"
 
+#include "tests/support/status_log.h"
 #include "tests/support/temp_data_folder.h"
 
 #include <chrono>
@@ -15,15 +16,7 @@
 
 namespace {
 
-std::string LogText() {
-    std::string log = CLogger::ReadStatusLog(), text;
-    for (std::string::size_type start = 0; start < log.size();) {
-        auto end = log.find("\r\n", start);
-        text += log.substr(log.find('\t', start) + 1, end - log.find('\t', start) - 1) + "\n";
-        start = end + 2;
-    }
-    return text;
-}
+std::string LogText() { return StatusLogWithoutTimeStamps(); }
 
 // A connected pair: the client end gets the protocol's time-outs.
 struct SocketPair {
