@@ -1,0 +1,108 @@
+#include "tests/service/service_process.h"
+
+#include "client/logger.h"
+#include "tests/support/temp_data_folder.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+NotifySocket::NotifySocket(std::string path) : m_path(std::move(path)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (m_path.size() >= sizeof address.sun_path)
+        return;
+    std::memcpy(address.sun_path, m_path.c_str(), m_path.size() + 1);
+    ::unlink(m_path.c_str());
+    m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+NotifySocket::~NotifySocket() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_path.c_str());
+    }
+}
+
+std::string NotifySocket::Receive(std::chrono::milliseconds timeout) {
+    pollfd p{m_fd, POLLIN, 0};
+    if (m_fd < 0 || ::poll(&p, 1, static_cast<int>(timeout.count())) <= 0)
+        return std::string();
+    char buffer[4096];
+    ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+ServiceProcess::~ServiceProcess() {
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+}
+
+bool ServiceProcess::Start(const std::string& notifySocket) {
+    std::vector<std::string> variables;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "NOTIFY_SOCKET=", 14) != 0)
+            variables.push_back(*e);
+    if (!notifySocket.empty())
+        variables.push_back("NOTIFY_SOCKET=" + notifySocket);
+    std::vector<char*> envp;
+    for (auto& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string program = TESSARY_SERVICE_PROGRAM;
+    char* argv[] = {program.data(), nullptr};
+    return ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
+}
+
+void ServiceProcess::Signal(int signalNumber) const {
+    if (m_pid > 0)
+        ::kill(m_pid, signalNumber);
+}
+
+int ServiceProcess::WaitForExit(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (m_pid > 0) {
+        pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+        if (r == m_pid) {
+            m_pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(10ms);
+    }
+    return -1; // the destructor kills it
+}
+
+std::string ProgramLogLines() {
+    std::string log = ReadWholeFile(CLogger::ProgramLogPath());
+    log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
+    return log;
+}
+
+bool WaitForProgramLog(const std::string& text, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (ProgramLogLines().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}

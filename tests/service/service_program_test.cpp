@@ -1,0 +1,161 @@
+// Tessarysvc run as systemd runs it: a child process with a notification
+// socket, controlled by signals.
+#include "client/adapters.h"
+#include "client/logger.h"
+#include "config/account_list.h"
+#include "config/options.h"
+#include "tests/service/service_process.h"
+#include "tests/support/temp_data_folder.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kRunning = "READY=1\nSTATUS=Running";
+constexpr const char* kPaused = "STATUS=Paused";
+constexpr const char* kStopped = "STOPPING=1\nSTATUS=Stopped";
+constexpr const char* kChangeLine = "[Service] Detected IP change, updating hosts.";
+
+bool MachineHasAdapter() {
+    CAdapterList adapters;
+    GetAdapterList(adapters);
+    return !adapters.empty();
+}
+
+class ServiceProgramTest : public TempDataFolder {
+protected:
+    void SetUp() override {
+        TempDataFolder::SetUp();
+        m_notify = std::make_unique<NotifySocket>(m_appData + "/notify");
+        ASSERT_TRUE(m_notify->IsOpen());
+    }
+
+    // Starts the service and waits until it reports running.
+    void StartService() {
+        ASSERT_TRUE(m_service.Start(m_notify->Path()));
+        ASSERT_EQ(m_notify->Receive(), kRunning);
+    }
+
+    // Stops it and checks that it goes at once and cleanly.
+    void StopService(int signalNumber) {
+        const auto start = std::chrono::steady_clock::now();
+        m_service.Signal(signalNumber);
+        EXPECT_EQ(m_notify->Receive(), kStopped);
+        EXPECT_EQ(m_service.WaitForExit(), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+        EXPECT_TRUE(WaitForProgramLog("[Service] Received stop request\n"));
+    }
+
+    std::unique_ptr<NotifySocket> m_notify;
+    ServiceProcess m_service;
+};
+
+TEST_F(ServiceProgramTest, StartedWithoutServiceManagerLogsDispatcherErrorAndExitsZero) {
+    ASSERT_TRUE(m_service.Start(""));
+    EXPECT_EQ(m_service.WaitForExit(), 0);
+    EXPECT_EQ(ReadWholeFile(CLogger::ProgramLogPath()),
+              "[Service] StartServiceCtrlDispatcher error = 1063\r\n\r\n");
+}
+
+TEST_F(ServiceProgramTest, FirstPassUpdatesAndEveryControlIsAnswered) {
+    if (!MachineHasAdapter())
+        GTEST_SKIP() << "no network adapter besides loopback";
+    StartService();
+    ASSERT_TRUE(WaitForProgramLog(kChangeLine));
+
+    struct Control {
+        int signalNumber;
+        const char* notification;
+        const char* logLine; // null: the control logs nothing
+    };
+    const Control controls[] = {
+        {SIGUSR1, kPaused, "[Service] Received pause request"},
+        {SIGHUP, kPaused, nullptr}, // interrogate: the state as it stands
+        {SIGUSR2, kRunning, "[Service] Received continue request"},
+        {SIGRTMIN + 3, kRunning, "[Service] Unrecognized opcode 131"},
+        {SIGRTMIN, kRunning, "[Service] Unrecognized opcode 128"},
+        {SIGHUP, kRunning, nullptr},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.signalNumber);
+        m_service.Signal(c.signalNumber);
+        EXPECT_EQ(m_notify->Receive(), c.notification);
+        if (c.logLine != nullptr) {
+            EXPECT_TRUE(WaitForProgramLog(c.logLine));
+        }
+    }
+    StopService(SIGTERM);
+
+    const std::string expectedStart = "[Service] Entering service\n"
+                                      "[Service] Starting service loop\n" +
+                                      std::string(kChangeLine) +
+                                      "\n"
+                                      "[Service] Received pause request\n"
+                                      "[Service] Received continue request\n"
+                                      "[Service] Unrecognized opcode 131\n"
+                                      "[Service] Unrecognized opcode 128\n";
+    const std::string log = ProgramLogLines();
+    ASSERT_EQ(log.substr(0, expectedStart.size()), expectedStart);
+    // The loop leaves as soon as the stop flag is set, so these two race.
+    const std::string rest = log.substr(expectedStart.size());
+    EXPECT_TRUE(rest == "[Service] Received stop request\n[Service] Leaving service\n" ||
+                rest == "[Service] Leaving service\n[Service] Received stop request\n")
+        << rest;
+}
+
+TEST_F(ServiceProgramTest, InterruptStopsLikeTerminate) {
+    StartService();
+    ASSERT_TRUE(WaitForProgramLog("[Service] Starting service loop"));
+    StopService(SIGINT);
+}
+
+TEST_F(ServiceProgramTest, AutoRefreshOffNeverStartsAnUpdate) {
+    COptions options;
+    options.m_autoRefresh = 0;
+    ASSERT_TRUE(options.Save());
+    StartService();
+    ASSERT_TRUE(WaitForProgramLog("[Service] Starting service loop"));
+    std::this_thread::sleep_for(300ms); // the first pass comes right after
+    StopService(SIGTERM);
+    EXPECT_EQ(ProgramLogLines().find(kChangeLine), std::string::npos);
+}
+
+// A server that accepts and then says nothing keeps the update run waiting
+// for its greeting; the stop must not wait for it.
+TEST_F(ServiceProgramTest, StopDuringAnUpdateRunIsPrompt) {
+    if (!MachineHasAdapter())
+        GTEST_SKIP() << "no network adapter besides loopback";
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    CAccountList accounts;
+    accounts.Add(
+        CAccount(accounts, "silent", std::string(32, '0'), "127.0.0.1", ntohs(address.sin_port)));
+    ASSERT_TRUE(accounts.Save());
+
+    StartService();
+    pollfd p{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1) << "the update run never connected";
+    int connection = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(connection, 0);
+
+    StopService(SIGTERM);
+    ::close(connection);
+    ::close(listener);
+}
+
+} // namespace
