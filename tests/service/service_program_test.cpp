@@ -2,10 +2,12 @@
 // socket, controlled by signals.
 #include "client/adapters.h"
 #include "client/logger.h"
+#include "client/login.h"
 #include "config/account_list.h"
 #include "config/options.h"
 #include "tests/service/service_process.h"
 #include "tests/support/temp_data_folder.h"
+#include "tools/corvex_server/corvex_server.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -156,6 +158,35 @@ TEST_F(ServiceProgramTest, StopDuringAnUpdateRunIsPrompt) {
     StopService(SIGTERM);
     ::close(connection);
     ::close(listener);
+}
+
+TEST_F(ServiceProgramTest, FirstPassUpdatesTheHostsAndLogsTheServiceTexts) {
+    if (!MachineHasAdapter())
+        GTEST_SKIP() << "no network adapter besides loopback";
+    corvex::Account demo;
+    demo.userName = "demo";
+    demo.passwordDigest = PasswordDigest("demo");
+    demo.serial = "1a2b3c";
+    demo.hosts = {{"home.corvex.example", "A", "home", ""},
+                  {"office.corvex.example", "A", "work", ""}};
+    corvex::Server server({demo});
+    ASSERT_TRUE(server.Start());
+    CAccountList accounts;
+    accounts.Add(CAccount(accounts, "demo", PasswordDigest("demo"), "127.0.0.1", server.Port()));
+    ASSERT_TRUE(accounts.Save());
+
+    StartService();
+    std::string statusLog;
+    for (int i = 0; i < 500 && statusLog.find("Logged out.") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(20ms);
+        statusLog = CLogger::ReadStatusLog();
+    }
+    EXPECT_NE(statusLog.find("\tUpdate successful. (home.corvex.example)\r\n"), std::string::npos)
+        << statusLog;
+    EXPECT_NE(statusLog.find("\tUpdate successful. (office.corvex.example)\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(statusLog.ends_with("\tLogged out.\r\n")) << statusLog;
+    StopService(SIGTERM);
 }
 
 } // namespace
