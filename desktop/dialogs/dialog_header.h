@@ -1,0 +1,19 @@
+// The white header of the dialogs: a white band with a title and a small
+// white square (from the template), a rule under the band and one over the
+// bottom buttons.
+#pragma once
+
+class CDialog;
+class CEtchedLine;
+class CStyledLabel;
+
+struct CDialogHeader {
+    CStyledLabel* title = nullptr;     // 1023
+    CEtchedLine* topRule = nullptr;    // 1022
+    CEtchedLine* bottomRule = nullptr; // 1021
+};
+
+// Attaches the header classes to whichever of the template's controls 1023,
+// 1022 and 1021 exist, and styles the title: black bold text, 16 pixels high,
+// on white.
+CDialogHeader AttachDialogHeader(CDialog& dialog);

@@ -1,0 +1,19 @@
+// One Qt widget for one control of a dialog template.
+#pragma once
+
+#include "resources/dialog_templates.h"
+
+#include <QSize>
+
+class QWidget;
+
+// Creates the widget for the control's kind and styles, placed at its
+// position converted with the dialog's base units, carrying its id, styles
+// and text. Radio buttons are grouped by the dialog, not here.
+QWidget* CreateTemplateControl(const DialogControl& control, const QSize& baseUnits,
+                               QWidget* parent);
+
+// Gives a widget the id, styles, text, place, state and stacking place of an
+// existing control, for a dialog that replaces a template's control by its
+// own class.
+void TakeOverControl(QWidget* replacement, QWidget* original);
