@@ -93,6 +93,8 @@ public:
     // Called on the connection's thread for each command line received.
     void SetLineObserver(std::function<void(const ReceivedLine&)> observer);
 
+    // Command lines received, without their line ends, in arrival order: all
+    // of them, or those of one connection (1-based; 0 means all).
     std::vector<std::string> ReceivedLines() const;
     std::vector<std::string> ReceivedLines(int connection) const;
     std::vector<ReceivedLine> Received() const;
