@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The demo: installs what is needed, builds, starts the local Corvex server
+# with the demo account, and runs the background service against it the way
+# systemd would (with a notification socket of our own). Shows the status log
+# of the service's first update run, then stops everything.
+# BUILD_DIR chooses the build folder (default build, built by scripts/build.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+RUN_TIMEOUT=${RUN_TIMEOUT:-30}
+
+scripts/install-deps.sh
+if [ "$BUILD_DIR" = build ]; then
+  scripts/build.sh plain
+else
+  cmake -S . -B "$BUILD_DIR" -G Ninja >/dev/null
+  cmake --build "$BUILD_DIR" --target Tessarysvc corvex-server notify-listener
+fi
+bin=$BUILD_DIR/bin
+
+work=$(mktemp -d /tmp/tessary-demo.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_for() {
+  local seconds=$1; shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.1
+  done
+}
+
+echo "== Local Corvex server"
+"$bin/corvex-server" --accounts tools/corvex_server/demo-accounts.dat \
+  --port-file "$work/port" >"$work/server.out" 2>&1 &
+pids+=($!)
+wait_for 10 test -s "$work/port" || { echo "the server did not start"; cat "$work/server.out"; exit 1; }
+port=$(cat "$work/port")
+head -n 1 "$work/server.out"
+
+echo "== Data folder"
+export TESSARY_COMMON_APPDATA=$work/appdata
+data=$TESSARY_COMMON_APPDATA/Olvanse/Tessary
+install -d -m 0755 "$TESSARY_COMMON_APPDATA/Olvanse"
+install -d -m 2770 "$data"
+digest=$(printf %s demo | md5sum | cut -d' ' -f1)
+printf 'Account ID\t0\r\nSerial\tnone\r\nUser name\tdemo\r\nPassword\t%s\r\nUpdate server\t127.0.0.1\r\nUpdate port\t%s\r\n' \
+  "$digest" "$port" >"$data/accounts.dat"
+echo "$data/accounts.dat: user demo, update server 127.0.0.1:$port"
+
+echo "== Service"
+"$bin/notify-listener" "$work/notify" >"$work/notify.out" 2>&1 &
+pids+=($!)
+wait_for 5 test -S "$work/notify" || { echo "no notification socket"; exit 1; }
+NOTIFY_SOCKET=$work/notify "$bin/Tessarysvc" &
+service=$!
+wait_for 10 grep -q READY=1 "$work/notify.out" || { echo "the service never reported running"; exit 1; }
+echo "Tessarysvc (pid $service) reported: $(head -n 1 "$work/notify.out")"
+
+echo "== Status log as it fills ($data/status.log)"
+printed=0
+finished=no
+deadline=$((SECONDS + RUN_TIMEOUT))
+while [ $SECONDS -lt $deadline ]; do
+  if [ -f "$data/status.log" ]; then
+    mapfile -t lines < <(tr -d '\r' <"$data/status.log")
+    # A run starts by deleting the log: begin again when it shrank.
+    [ ${#lines[@]} -lt $printed ] && printed=0
+    for ((i = printed; i < ${#lines[@]}; i++)); do echo "  ${lines[i]}"; done
+    printed=${#lines[@]}
+    if grep -q 'Logged out\.' "$data/status.log"; then finished=yes; break; fi
+  fi
+  sleep 0.2
+done
+
+echo "== Stopping the service (SIGTERM)"
+kill -TERM "$service"
+rc=0
+wait "$service" || rc=$?
+echo "Tessarysvc exited with $rc; notifications it sent:"
+sed 's/^/  /' "$work/notify.out"
+echo "== Program log ($data/tessary.log)"
+tr -d '\r' <"$data/tessary.log" | sed 's/^/  /'
+
+if [ $finished != yes ]; then
+  echo "The update run did not finish within $RUN_TIMEOUT s (no \"Logged out.\" in the status log)."
+  exit 1
+fi
+echo "== Final status log"
+tr -d '\r' <"$data/status.log" | sed 's/^/  /'
+[ $rc -eq 0 ] || { echo "the service did not exit cleanly"; exit 1; }
+echo "Demo finished: the service updated the demo hosts and stopped cleanly."
