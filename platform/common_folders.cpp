@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace platform {
@@ -12,6 +13,9 @@ constexpr const char* kDefaultCommonAppData = "/var/lib";
 constexpr unsigned kAppDataMode = 0755;
 
 void CreateFolderTree(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return; // the usual case: one look, no creation attempts
     for (std::string::size_type slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1))
         CreateFolder(path.substr(0, slash), kAppDataMode);
@@ -36,7 +40,15 @@ std::string GetCommonAppDataFolder() {
         (overridden != nullptr && *overridden != '\0') ? overridden : kDefaultCommonAppData;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    CreateFolderTree(folder);
+    // Every log line asks for the folder: look at the disk only when the
+    // answer differs from the last one.
+    static std::mutex mutex;
+    static std::string lastEnsured;
+    std::lock_guard lock(mutex);
+    if (folder != lastEnsured) {
+        CreateFolderTree(folder);
+        lastEnsured = folder;
+    }
     return folder;
 }
 

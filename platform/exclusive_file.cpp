@@ -72,15 +72,19 @@ bool StillAtPath(int fd, const std::string& path) {
            opened.st_dev == current.st_dev && opened.st_ino == current.st_ino;
 }
 
-// Opens and locks the file that currently stands at the path.
-FileResult OpenLocked(const std::string& path, int flags, int lockKind, CFileDescriptor& out) {
+enum class Replaced { Possibly, Never };
+
+// Opens and locks the file that currently stands at the path. A file that a
+// save may have replaced since the open is opened again.
+FileResult OpenLocked(const std::string& path, int flags, int lockKind, CFileDescriptor& out,
+                      Replaced replaced = Replaced::Possibly) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         CFileDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC, kDataFileMode));
         if (!fd.IsOpen())
             return ResultOfErrno(errno);
         if (::flock(fd.Get(), lockKind | LOCK_NB) != 0)
             return ResultOfErrno(errno);
-        if (StillAtPath(fd.Get(), path)) {
+        if (replaced == Replaced::Never || StillAtPath(fd.Get(), path)) {
             out.Reset(fd.Release());
             return FileResult::Ok;
         }
@@ -167,8 +171,11 @@ FileResult ReplaceFileAtomically(const std::string& path, const std::string& con
 }
 
 FileResult AppendToFileExclusive(const std::string& path, const std::string& bytes) {
+    // Logs are appended to or deleted, never replaced; a line that meets a
+    // log deleted under it belonged to the run that is being cleared away.
     CFileDescriptor fd;
-    FileResult opened = OpenLocked(path, O_WRONLY | O_APPEND | O_CREAT, LOCK_EX, fd);
+    FileResult opened =
+        OpenLocked(path, O_WRONLY | O_APPEND | O_CREAT, LOCK_EX, fd, Replaced::Never);
     if (opened != FileResult::Ok)
         return opened;
     return WriteAll(fd.Get(), bytes) ? FileResult::Ok : FileResult::Failed;

@@ -239,8 +239,8 @@ TEST_F(UpdateRunTest, SilentServerCostsAboutASecond) {
 
 TEST_F(UpdateRunTest, GreetingsAndLoginRepliesDecideTheLogin) {
     struct Case {
-        const char* greeting; // null: the server's own
-        const char* login;    // null: the server's own
+        std::optional<std::string> greeting; // none: the server's own
+        const char* login;                   // null: the server's own
         std::string tail;     // the log after "Connecting to server..."
         bool sentLogin;
     } cases[] = {
@@ -250,21 +250,21 @@ TEST_F(UpdateRunTest, GreetingsAndLoginRepliesDecideTheLogin) {
          "Logging in... (u1@127.0.0.1)\nUpdating hosts...\nLogging out...\nLogged out\n", true},
         {"Corvex t $1$\r\n", nullptr, "Received welcome message\nLogging in... (u1@127.0.0.1)\n",
          false},
-        {std::string(9000, 'x').c_str(), nullptr,
+        {std::string(9000, 'x'), nullptr,
          "The server did not return a valid response\n", false},
-        {nullptr, "100\r\n", "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
+        {std::nullopt, "100\r\n", "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
          "The server did not return a valid response\n", true},
-        {nullptr, "500 x\r\n", "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
+        {std::nullopt, "500 x\r\n", "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
          "Invalid user name or password\n", true},
-        {nullptr, "501\r\n", "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
+        {std::nullopt, "501\r\n", "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
          "Your account has expired\n", true},
-        {nullptr, "502\r\n", "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
+        {std::nullopt, "502\r\n", "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
          "Your account has been locked. Please contact support.\n", true},
-        {nullptr, "504\r\n", "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
+        {std::nullopt, "504\r\n", "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
          "Invalid command syntax\n", true},
     };
     for (const auto& c : cases) {
-        const std::string greeting = c.greeting ? c.greeting : "";
+        const std::string greeting = c.greeting.value_or("");
         m_server.ClearResponders();
         m_server.ClearReceived();
         m_server.SetAccounts({ServerAccount("s", {})});
