@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#define TESSARY_WEB_DOMAIN "corvex.example"
+#define TESSARY_WEB_DOMAIN "corvex.test"
 
 const char kServiceWebDomain[] = TESSARY_WEB_DOMAIN;
 

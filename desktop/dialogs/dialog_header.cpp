@@ -4,8 +4,23 @@
 #include "desktop/dialogs/styled_label.h"
 #include "platform/ui/dialog.h"
 
+#include <QFontMetrics>
+
 namespace {
 constexpr int kTitleCharHeight = 16;
+
+} // namespace
+
+void FitHeaderTitle(CDialog& dialog) {
+    auto* title = dialog.DlgItem<CStyledLabel>(IDC_HEADER_TITLE);
+    QWidget* square = dialog.GetDlgItem(IDC_HEADER_SQUARE);
+    if (title == nullptr)
+        return;
+    int needed = QFontMetrics(title->LabelFont()).horizontalAdvance(title->text());
+    if (square == nullptr || needed <= title->width())
+        return;
+    int room = square->x() - title->x();
+    title->resize(qMax(title->width(), qMin(needed, room)), title->height());
 }
 
 CDialogHeader AttachDialogHeader(CDialog& dialog) {
@@ -13,8 +28,12 @@ CDialogHeader AttachDialogHeader(CDialog& dialog) {
     header.title = dialog.SubclassDlgItem<CStyledLabel>(IDC_HEADER_TITLE);
     header.topRule = dialog.SubclassDlgItem<CEtchedLine>(IDC_HEADER_RULE);
     header.bottomRule = dialog.SubclassDlgItem<CEtchedLine>(IDC_BOTTOM_RULE);
-    if (header.title != nullptr)
-        header.title->SetBackground(Qt::white).SetForeground(Qt::black).SetBold(true).SetCharHeight(
-            kTitleCharHeight);
+    if (header.title == nullptr)
+        return header;
+    header.title->SetBackground(Qt::white);
+    header.title->SetForeground(Qt::black);
+    header.title->SetBold(true);
+    header.title->SetCharHeight(kTitleCharHeight);
+    FitHeaderTitle(dialog);
     return header;
 }

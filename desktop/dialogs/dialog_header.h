@@ -17,3 +17,9 @@ struct CDialogHeader {
 // 1022 and 1021 exist, and styles the title: black bold text, 16 pixels high,
 // on white.
 CDialogHeader AttachDialogHeader(CDialog& dialog);
+
+// Lets a title wider than its label run on over the white band, up to the
+// square: our sans font is wider than the one the templates were laid out
+// for, and a cut-off title reads worse. A dialog that changes the title's
+// text after attaching the header calls it again.
+void FitHeaderTitle(CDialog& dialog);
