@@ -87,20 +87,25 @@ void StoreSerial(CSharedData& data, int accountIndex, int accountId, const std::
 
 int RetrieveHostsProc(HWND window) { return RetrieveHostsProc(window, TheSharedData()); }
 
+bool RefreshHostList(CAccountSession& session, HWND window, const CAccount& account,
+                     int accountIndex, CSharedData& data) {
+    bool listComplete = false;
+    if (!RequestHosts(session.Socket(), window, account, listComplete, data)) {
+        session.Abandon();
+        return false;
+    }
+    if (listComplete)
+        StoreSerial(data, accountIndex, account.m_accountId, session.SerialToken());
+    return true;
+}
+
 int RetrieveHostsProc(HWND window, CSharedData& data) {
     CLogger::ClearStatusLog();
     CAccount account;
     for (int index = 0; CopyAccount(data, index, account); ++index) {
         CAccountSession session(window, account);
-        if (!session.Open())
+        if (!session.Open() || !RefreshHostList(session, window, account, index, data))
             continue;
-        bool listComplete = false;
-        if (!RequestHosts(session.Socket(), window, account, listComplete, data)) {
-            session.Abandon();
-            continue;
-        }
-        if (listComplete)
-            StoreSerial(data, index, account.m_accountId, session.SerialToken());
         session.Close();
     }
     return 0;

@@ -17,6 +17,14 @@ bool RequestHosts(SOCKET s, HWND window, const CAccount& account, bool& listComp
 // list has changed meanwhile) and saves accounts.dat.
 void StoreSerial(CSharedData& data, int accountIndex, int accountId, const std::string& serial);
 
+class CAccountSession;
+
+// Fetches the host list in an open session and, when the list came whole,
+// stores the session's serial token. False when the session had to be
+// abandoned: the run goes on with the next account.
+bool RefreshHostList(CAccountSession& session, HWND window, const CAccount& account,
+                     int accountIndex, CSharedData& data);
+
 // The retrieve run: fetches every account's host list whatever its serial.
 int RetrieveHostsProc(HWND window);
 int RetrieveHostsProc(HWND window, CSharedData& data);

@@ -1,6 +1,7 @@
 #include "client/logger.h"
 
 #include "config/settings_file.h"
+#include "config/text.h"
 #include "platform/exclusive_file.h"
 #include "resources/string_table.h"
 
@@ -67,18 +68,10 @@ std::string CLogger::ReadStatusLog() {
             kReadRetryBudget) != platform::FileResult::Ok)
         return std::string();
     std::string text;
-    std::string::size_type start = 0;
-    while (start < contents.size()) {
-        auto end = contents.find('\n', start);
-        if (end == std::string::npos)
-            end = contents.size();
-        std::string_view line(contents.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    ForEachTextLine(contents, [&](std::string_view line) {
         text.append(line);
         text += "\r\n";
-        start = end + 1;
-    }
+    });
     return text;
 }
 

@@ -62,15 +62,9 @@ int UpdateHostsProc(HWND window, CSharedData& data) {
         CAccountSession session(window, account);
         if (!session.Open())
             continue;
-        if (!EqualsNoCase(session.SerialToken(), account.m_serial)) {
-            bool listComplete = false;
-            if (!RequestHosts(session.Socket(), window, account, listComplete, data)) {
-                session.Abandon();
-                continue;
-            }
-            if (listComplete)
-                StoreSerial(data, index, account.m_accountId, session.SerialToken());
-        }
+        const bool listIsStale = !EqualsNoCase(session.SerialToken(), account.m_serial);
+        if (listIsStale && !RefreshHostList(session, window, account, index, data))
+            continue;
 
         CAdapterList adapters;
         GetAdapterList(adapters);

@@ -49,21 +49,13 @@ std::string CSettingsFile::Serialize() const {
 void CSettingsFile::Parse(const std::string& text) {
     m_pairs.clear();
     CStringList pieces;
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    ForEachTextLine(text, [&](std::string_view line) {
         // The line is C text: a NUL byte ends it.
         line = line.substr(0, line.find('\0'));
         SplitTokens(line, "\t", pieces);
         if (pieces.size() == 2)
             m_pairs.push_back({pieces[0], pieces[1]});
-    }
+    });
 }
 
 LoadOutcome CSettingsFile::Load(const std::string& path) {

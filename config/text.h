@@ -20,5 +20,23 @@ int AtoI(std::string_view text);
 // Byte-wise compare that ignores the letter case of ASCII letters.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// Calls lineHandler with every line of the text as a text-mode reader sees it:
+// lines end at LF, a CR right before the LF goes with it, and the last line
+// needs no line end.
+template <typename LineHandler>
+void ForEachTextLine(std::string_view text, LineHandler&& lineHandler) {
+    std::string_view::size_type start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lineHandler(line);
+        start = end + 1;
+    }
+}
+
 // "%d" formatting.
 std::string FormatInt(long long value);
