@@ -24,6 +24,16 @@ void ReportFromHandler(const CServiceState& state) {
         LogStatusError(false);
 }
 
+// The loop sees the flag when it next wakes; the manager is told at once.
+void PauseOrContinue(CServiceState& state, bool pause, const char* logLine) {
+    state.SetPaused(pause);
+    state.EditStatus([pause](SERVICE_STATUS& s) {
+        s.dwCurrentState = pause ? SERVICE_PAUSED : SERVICE_RUNNING;
+    });
+    CLogger::LogProgramEvent(logLine);
+    ReportFromHandler(state);
+}
+
 } // namespace
 
 CServiceState& TheServiceState() {
@@ -79,16 +89,10 @@ void ServiceControlHandler(unsigned long control) {
         CLogger::LogProgramEvent("[Service] Received stop request");
         break;
     case SERVICE_CONTROL_PAUSE:
-        state.SetPaused(true);
-        state.EditStatus([](SERVICE_STATUS& s) { s.dwCurrentState = SERVICE_PAUSED; });
-        CLogger::LogProgramEvent("[Service] Received pause request");
-        ReportFromHandler(state);
+        PauseOrContinue(state, true, "[Service] Received pause request");
         break;
     case SERVICE_CONTROL_CONTINUE:
-        state.SetPaused(false);
-        state.EditStatus([](SERVICE_STATUS& s) { s.dwCurrentState = SERVICE_RUNNING; });
-        CLogger::LogProgramEvent("[Service] Received continue request");
-        ReportFromHandler(state);
+        PauseOrContinue(state, false, "[Service] Received continue request");
         break;
     case SERVICE_CONTROL_INTERROGATE:
         ReportFromHandler(state);

@@ -118,6 +118,26 @@ TEST_F(ServiceProgramTest, InterruptStopsLikeTerminate) {
     StopService(SIGINT);
 }
 
+// With the manager's socket gone every report fails: logged, and the service
+// carries on as if it had been told.
+TEST_F(ServiceProgramTest, FailedReportsAreLoggedAndIgnored) {
+    StartService();
+    ASSERT_TRUE(WaitForProgramLog("[Service] Starting service loop\n"));
+    m_notify.reset();
+    m_service.Signal(SIGUSR1);
+    ASSERT_TRUE(WaitForProgramLog("[Service] Received pause request\n"));
+    m_service.Signal(SIGTERM);
+    EXPECT_EQ(m_service.WaitForExit(), 0);
+    const std::string log = ProgramLogLines();
+    // ENOENT: the socket's path is gone. The handler's own reports log no
+    // empty line; the stop report does.
+    EXPECT_NE(log.find("[Service] Received pause request\n[Service] SetServiceStatus error 2\n["),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[Service] SetServiceStatus error 2\n\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[Service] Received stop request\n"), std::string::npos) << log;
+}
+
 TEST_F(ServiceProgramTest, AutoRefreshOffNeverStartsAnUpdate) {
     COptions options;
     options.m_autoRefresh = 0;
