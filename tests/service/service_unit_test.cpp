@@ -1,5 +1,9 @@
 #include "service/service_unit.h"
 
+#include "tests/support/temp_data_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,6 +40,26 @@ TEST(ServiceUnit, BuiltInTemplateRunsANotifyServiceAtBoot) {
 TEST(ServiceUnit, ProgramLivesBesideTheClient) {
     EXPECT_EQ(ServiceProgramBeside("/opt/tessary/bin/Tessary"), "/opt/tessary/bin/Tessarysvc");
     EXPECT_EQ(ServiceProgramBeside("/Tessary"), "/Tessarysvc");
+}
+
+// systemd itself reads the unit back: the program must be found at a path
+// with a blank and a '%' in it.
+TEST(ServiceUnit, SystemdAcceptsTheFilledUnit) {
+    if (std::system("command -v systemd-analyze >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "systemd-analyze is not installed";
+    std::string folder = ::testing::TempDir() + "tessary-unit-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string programFolder = folder + "/my 100% apps";
+    std::filesystem::create_directory(programFolder);
+    const std::string program = ServiceProgramBeside(programFolder + "/Tessary");
+    std::filesystem::copy_file(TESSARY_SERVICE_PROGRAM, program);
+    const std::string unitPath = folder + "/" + kServiceUnitName;
+    WriteWholeFile(unitPath, ServiceUnitText(program));
+
+    const int verdict =
+        std::system(("systemd-analyze verify '" + unitPath + "' >/dev/null 2>&1").c_str());
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(verdict, 0);
 }
 
 } // namespace
