@@ -15,7 +15,9 @@ bool CopyAccount(const CSharedData& data, int index, CAccount& account) {
 CAccountSession::CAccountSession(HWND window, const CAccount& account)
     : m_window(window), m_account(account) {}
 
-CAccountSession::~CAccountSession() { Abandon(); }
+CAccountSession::~CAccountSession() {
+    Abandon();
+}
 
 bool CAccountSession::Open() {
     ReportStatus(m_window, IDS_CONNECTING, 0,

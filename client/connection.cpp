@@ -13,7 +13,9 @@ constexpr auto kSocketTimeout = 1000ms;
 constexpr auto kConnectTimeout = 21000ms;
 constexpr int kReceiveBufferSize = 8192;
 
-std::string LastErrorText() { return WinsockErrorText(WSAGetLastError()); }
+std::string LastErrorText() {
+    return WinsockErrorText(WSAGetLastError());
+}
 
 } // namespace
 

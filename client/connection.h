@@ -31,4 +31,6 @@ std::string WinsockErrorText(int code);
 void SendCommand(SOCKET s, const std::string& command, const char* errorPrefix);
 
 // True for the values that stand for "no connection".
-inline bool IsNoConnection(SOCKET s) { return s == 0 || s == INVALID_SOCKET; }
+inline bool IsNoConnection(SOCKET s) {
+    return s == 0 || s == INVALID_SOCKET;
+}

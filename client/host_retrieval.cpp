@@ -85,7 +85,9 @@ void StoreSerial(CSharedData& data, int accountIndex, int accountId, const std::
     accounts.Save();
 }
 
-int RetrieveHostsProc(HWND window) { return RetrieveHostsProc(window, TheSharedData()); }
+int RetrieveHostsProc(HWND window) {
+    return RetrieveHostsProc(window, TheSharedData());
+}
 
 bool RefreshHostList(CAccountSession& session, HWND window, const CAccount& account,
                      int accountIndex, CSharedData& data) {

@@ -29,8 +29,12 @@ void AppendLine(const std::string& path, const std::string& line) {
 
 } // namespace
 
-std::string CLogger::StatusLogPath() { return GetDataFolder() + "/status.log"; }
-std::string CLogger::ProgramLogPath() { return GetDataFolder() + "/tessary.log"; }
+std::string CLogger::StatusLogPath() {
+    return GetDataFolder() + "/status.log";
+}
+std::string CLogger::ProgramLogPath() {
+    return GetDataFolder() + "/tessary.log";
+}
 
 std::string FormatStatusTimeStamp(const std::tm& localTime) {
     char buffer[64];
@@ -75,4 +79,6 @@ std::string CLogger::ReadStatusLog() {
     return text;
 }
 
-void CLogger::LogProgramEvent(const std::string& text) { AppendLine(ProgramLogPath(), text); }
+void CLogger::LogProgramEvent(const std::string& text) {
+    AppendLine(ProgramLogPath(), text);
+}

@@ -25,14 +25,17 @@ constexpr int kHostLine = 200;
 
 } // namespace
 
-int ReplyCode(const CStringList& tokens) { return tokens.empty() ? 0 : AtoI(tokens[0]); }
+int ReplyCode(const CStringList& tokens) {
+    return tokens.empty() ? 0 : AtoI(tokens[0]);
+}
 
 LoginOutcome ClassifyLoginReply(const CStringList* tokens) {
     if (tokens == nullptr || tokens->empty() || tokens->size() > 2)
         return {false, IDS_INVALID_RESPONSE};
     const int code = ReplyCode(*tokens);
     if (code == kLoginSuccess)
-        return tokens->size() == 2 ? LoginOutcome{true, 0} : LoginOutcome{false, IDS_INVALID_RESPONSE};
+        return tokens->size() == 2 ? LoginOutcome{true, 0}
+                                   : LoginOutcome{false, IDS_INVALID_RESPONSE};
     for (const auto& refusal : kLoginRefusals)
         if (refusal.code == code)
             return {false, refusal.status};

@@ -27,8 +27,7 @@ void UpdateHost(SOCKET s, HWND window, const CHost& host, int hostIndex,
     if (!lines.empty())
         SplitTokens(lines[0], kReplyDelimiters, tokens);
     const UpdateOutcome outcome = ClassifyUpdateReply(lines.empty() ? nullptr : &tokens);
-    ReportStatus(window, outcome.status, outcome.carriesHostIndex ? hostIndex : 0,
-                 host.m_hostName);
+    ReportStatus(window, outcome.status, outcome.carriesHostIndex ? hostIndex : 0, host.m_hostName);
 }
 
 } // namespace
@@ -53,7 +52,9 @@ std::optional<std::string> UpdateCommandFor(const CHost& host, const CAdapterLis
     }
 }
 
-int UpdateHostsProc(HWND window) { return UpdateHostsProc(window, TheSharedData()); }
+int UpdateHostsProc(HWND window) {
+    return UpdateHostsProc(window, TheSharedData());
+}
 
 int UpdateHostsProc(HWND window, CSharedData& data) {
     CLogger::ClearStatusLog();

@@ -14,7 +14,9 @@ constexpr const char* kUpdatePort = "Update port";
 constexpr int kMaxAccountId = 9999;
 } // namespace
 
-std::string AccountsFilePath() { return GetDataFolder() + "/accounts.dat"; }
+std::string AccountsFilePath() {
+    return GetDataFolder() + "/accounts.dat";
+}
 
 CAccount::CAccount(const CAccountList& list, std::string userName, std::string passwordDigest,
                    std::string updateServer, int updatePort)

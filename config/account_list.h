@@ -35,7 +35,9 @@ public:
     void RemoveAt(int index);
     int GetCount() const { return static_cast<int>(m_accounts.size()); }
     CAccount& operator[](int index) { return m_accounts.at(static_cast<size_t>(index)); }
-    const CAccount& operator[](int index) const { return m_accounts.at(static_cast<size_t>(index)); }
+    const CAccount& operator[](int index) const {
+        return m_accounts.at(static_cast<size_t>(index));
+    }
 
     // A copy of the first account with the id, or the empty record.
     CAccount FindAccount(int accountId) const;

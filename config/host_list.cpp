@@ -15,7 +15,9 @@ constexpr const char* kIpAddress = "IP address";
 constexpr const char* kNoUpdates = "No updates";
 } // namespace
 
-std::string HostsFilePath() { return GetDataFolder() + "/hosts.dat"; }
+std::string HostsFilePath() {
+    return GetDataFolder() + "/hosts.dat";
+}
 
 void CHostList::RemoveAt(int index, int count) {
     if (index < 0 || count <= 0 || index >= GetCount())

@@ -9,7 +9,9 @@ constexpr const char* kShowWelcome = "Show welcome";
 constexpr const char* kConfirmExitNormal = "Confirm exit (normal)";
 constexpr const char* kConfirmExitService = "Confirm exit (service)";
 
-int ReadFlag(const std::string& value) { return value == "1" ? 1 : 0; }
+int ReadFlag(const std::string& value) {
+    return value == "1" ? 1 : 0;
+}
 
 int ReadLaunch(const std::string& value) {
     int launch = AtoI(value);
@@ -17,7 +19,9 @@ int ReadLaunch(const std::string& value) {
 }
 } // namespace
 
-std::string OptionsFilePath() { return GetDataFolder() + "/options.dat"; }
+std::string OptionsFilePath() {
+    return GetDataFolder() + "/options.dat";
+}
 
 void COptions::FromSettings(const CSettingsFile& file) {
     for (int i = 0; i < file.GetCount(); ++i) {

@@ -15,7 +15,9 @@ constexpr auto kSaveRetryBudget = 1000ms;
 constexpr unsigned kVendorFolderMode = 0755;
 constexpr unsigned kDataFolderMode = 02770;
 
-std::string VendorFolder(const std::string& appData) { return appData + "/Olvanse"; }
+std::string VendorFolder(const std::string& appData) {
+    return appData + "/Olvanse";
+}
 
 } // namespace
 
@@ -33,7 +35,9 @@ void CSettingsFile::Add(const std::string& key, const std::string& value) {
     m_pairs.push_back({key, value});
 }
 
-void CSettingsFile::Add(const std::string& key, int value) { Add(key, FormatInt(value)); }
+void CSettingsFile::Add(const std::string& key, int value) {
+    Add(key, FormatInt(value));
+}
 
 std::string CSettingsFile::Serialize() const {
     std::string text;

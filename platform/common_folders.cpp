@@ -13,7 +13,7 @@ constexpr const char* kDefaultCommonAppData = "/var/lib";
 constexpr unsigned kAppDataMode = 0755;
 
 void CreateFolderTree(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return; // the usual case: one look, no creation attempts
     for (std::string::size_type slash = path.find('/', 1); slash != std::string::npos;
@@ -30,7 +30,7 @@ bool CreateFolder(const std::string& path, unsigned mode) {
         ::chmod(path.c_str(), mode);
         return true;
     }
-    struct stat st{};
+    struct stat st {};
     return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

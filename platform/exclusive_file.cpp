@@ -67,7 +67,8 @@ bool WriteAll(int fd, const std::string& bytes) {
 // True while the descriptor still refers to the file that stands at the path:
 // a save that renamed a new file into place in the meantime makes it stale.
 bool StillAtPath(int fd, const std::string& path) {
-    struct stat opened{}, current{};
+    struct stat opened {
+    }, current{};
     return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &current) == 0 &&
            opened.st_dev == current.st_dev && opened.st_ino == current.st_ino;
 }
@@ -112,7 +113,9 @@ void SyncFolder(const std::string& folder) {
 
 } // namespace
 
-void SleepBriefly(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+void SleepBriefly(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
 
 FileResult ReadFileExclusive(const std::string& path, std::string& contents) {
     contents.clear();
@@ -149,7 +152,7 @@ FileResult ReplaceFileAtomically(const std::string& path, const std::string& con
         return ResultOfErrno(errno) == FileResult::Missing ? FileResult::Missing
                                                            : FileResult::Failed;
 
-    struct stat former{};
+    struct stat former {};
     if (stored.IsOpen() && ::fstat(stored.Get(), &former) == 0) {
         // Keep the stored file's owner and mode. Changing the owner needs
         // privileges the desktop client lacks; the group it can keep.

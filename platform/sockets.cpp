@@ -14,7 +14,9 @@ namespace {
 
 thread_local int t_lastError = 0;
 
-void SetLastErrorFromErrno() { t_lastError = WinsockCodeOfErrno(errno); }
+void SetLastErrorFromErrno() {
+    t_lastError = WinsockCodeOfErrno(errno);
+}
 
 struct ErrnoCode {
     int error;
@@ -23,21 +25,21 @@ struct ErrnoCode {
 
 // One table from errno to the socket error codes the error texts are kept under.
 constexpr ErrnoCode kErrnoCodes[] = {
-    {EINTR, 10004},        {EBADF, 10009},           {EACCES, 10013},
-    {EPERM, 10013},        {EFAULT, 10014},          {EINVAL, 10022},
-    {EMFILE, 10024},       {ENFILE, 10024},          {EINPROGRESS, 10036},
-    {EALREADY, 10037},     {ENOTSOCK, 10038},        {EDESTADDRREQ, 10039},
-    {EMSGSIZE, 10040},     {EPROTOTYPE, 10041},      {ENOPROTOOPT, 10042},
+    {EINTR, 10004},           {EBADF, 10009},           {EACCES, 10013},
+    {EPERM, 10013},           {EFAULT, 10014},          {EINVAL, 10022},
+    {EMFILE, 10024},          {ENFILE, 10024},          {EINPROGRESS, 10036},
+    {EALREADY, 10037},        {ENOTSOCK, 10038},        {EDESTADDRREQ, 10039},
+    {EMSGSIZE, 10040},        {EPROTOTYPE, 10041},      {ENOPROTOOPT, 10042},
     {EPROTONOSUPPORT, 10043}, {ESOCKTNOSUPPORT, 10044}, {EOPNOTSUPP, 10045},
-    {EPFNOSUPPORT, 10046}, {EAFNOSUPPORT, 10047},    {EADDRINUSE, 10048},
-    {EADDRNOTAVAIL, 10049}, {ENETDOWN, 10050},       {ENETUNREACH, 10051},
-    {ENETRESET, 10052},    {ECONNABORTED, 10053},    {ECONNRESET, 10054},
-    {EPIPE, 10054},        {ENOBUFS, 10055},         {ENOMEM, 10055},
-    {EISCONN, 10056},      {ENOTCONN, 10057},        {ESHUTDOWN, 10058},
-    {ETOOMANYREFS, 10059}, {ETIMEDOUT, 10060},       {EAGAIN, 10060},
-    {ECONNREFUSED, 10061}, {ELOOP, 10062},           {ENAMETOOLONG, 10063},
-    {EHOSTDOWN, 10064},    {EHOSTUNREACH, 10065},    {ENOTEMPTY, 10066},
-    {EUSERS, 10068},       {EDQUOT, 10069},          {ESTALE, 10070},
+    {EPFNOSUPPORT, 10046},    {EAFNOSUPPORT, 10047},    {EADDRINUSE, 10048},
+    {EADDRNOTAVAIL, 10049},   {ENETDOWN, 10050},        {ENETUNREACH, 10051},
+    {ENETRESET, 10052},       {ECONNABORTED, 10053},    {ECONNRESET, 10054},
+    {EPIPE, 10054},           {ENOBUFS, 10055},         {ENOMEM, 10055},
+    {EISCONN, 10056},         {ENOTCONN, 10057},        {ESHUTDOWN, 10058},
+    {ETOOMANYREFS, 10059},    {ETIMEDOUT, 10060},       {EAGAIN, 10060},
+    {ECONNREFUSED, 10061},    {ELOOP, 10062},           {ENAMETOOLONG, 10063},
+    {EHOSTDOWN, 10064},       {EHOSTUNREACH, 10065},    {ENOTEMPTY, 10066},
+    {EUSERS, 10068},          {EDQUOT, 10069},          {ESTALE, 10070},
     {EREMOTE, 10071},
 };
 
@@ -52,10 +54,16 @@ int WSAStartup(unsigned short requestedVersion, WSADATA* data) {
     return 0;
 }
 
-int WSACleanup() { return 0; }
+int WSACleanup() {
+    return 0;
+}
 
-int WSAGetLastError() { return t_lastError; }
-void WSASetLastError(int code) { t_lastError = code; }
+int WSAGetLastError() {
+    return t_lastError;
+}
+void WSASetLastError(int code) {
+    t_lastError = code;
+}
 
 int WinsockCodeOfErrno(int error) {
     for (const auto& entry : kErrnoCodes)

@@ -23,7 +23,6 @@ struct RecordingWindow : platform::IMessageWindow {
     }
 };
 
-
 } // namespace
 
 TEST(StringTables, StatusTextsDifferByProgram) {

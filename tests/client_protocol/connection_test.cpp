@@ -7,8 +7,8 @@
 #include "tests/support/temp_data_folder.h"
 
 #include <chrono>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -16,7 +16,9 @@
 
 namespace {
 
-std::string LogText() { return StatusLogWithoutTimeStamps(); }
+std::string LogText() {
+    return StatusLogWithoutTimeStamps();
+}
 
 // A connected pair: the client end gets the protocol's time-outs.
 struct SocketPair {
@@ -155,7 +157,8 @@ TEST_F(ConnectionTest, LogOutSaysQuitThenReportsBothStatuses) {
     char buffer[16] = {};
     EXPECT_EQ(::recv(pair.server, buffer, sizeof buffer, 0), 3);
     EXPECT_STREQ(buffer, "q\r\n");
-    EXPECT_EQ(window.statuses, (decltype(window.statuses){{IDS_LOGGING_OUT, 0}, {IDS_LOGGED_OUT, 0}}));
+    EXPECT_EQ(window.statuses,
+              (decltype(window.statuses){{IDS_LOGGING_OUT, 0}, {IDS_LOGGED_OUT, 0}}));
     EXPECT_EQ(LogText(), "Logging out...\nLogged out\n");
 }
 

@@ -22,7 +22,7 @@ TEST(LoginHash, MatchesMd5CryptWithOrWithoutThePrefix) {
         {"abcdefghij", "UTp201MoXYtlKwTsCr3aw1"},
         {"$1$xY1./z9Q", "1vn85vJ0KdXFbrSTtodFu/"},
         {"abc", "KXbwsG2phTu7NOqVs3Cn.."},
-        {"$1$", ""},   // no effective salt: no hash
+        {"$1$", ""}, // no effective salt: no hash
         {"$1$$", ""},
         {"", ""},
     };

@@ -47,12 +47,18 @@ TEST(UpdateReply, MapsCodesAndSaysWhichCarryTheHostIndex) {
         unsigned status;
         bool carriesHostIndex;
     } cases[] = {
-        {"101", IDS_UPDATE_SUCCESSFUL, true}, {"0101", IDS_UPDATE_SUCCESSFUL, true},
-        {"400", IDS_TRY_AGAIN_LATER, true},   {"503", IDS_LOGIN_REQUIRED, true},
-        {"504", IDS_INVALID_SYNTAX, true},    {"520", IDS_HOST_INVALID, true},
-        {"521", IDS_IP_INVALID, true},        {"522", IDS_IP_UNDETERMINED, true},
-        {"101 extra", IDS_INVALID_RESPONSE, false}, {"abc", IDS_INVALID_RESPONSE, false},
-        {"100", IDS_INVALID_RESPONSE, false}, {"101x", IDS_UPDATE_SUCCESSFUL, true},
+        {"101", IDS_UPDATE_SUCCESSFUL, true},
+        {"0101", IDS_UPDATE_SUCCESSFUL, true},
+        {"400", IDS_TRY_AGAIN_LATER, true},
+        {"503", IDS_LOGIN_REQUIRED, true},
+        {"504", IDS_INVALID_SYNTAX, true},
+        {"520", IDS_HOST_INVALID, true},
+        {"521", IDS_IP_INVALID, true},
+        {"522", IDS_IP_UNDETERMINED, true},
+        {"101 extra", IDS_INVALID_RESPONSE, false},
+        {"abc", IDS_INVALID_RESPONSE, false},
+        {"100", IDS_INVALID_RESPONSE, false},
+        {"101x", IDS_UPDATE_SUCCESSFUL, true},
     };
     for (const auto& c : cases) {
         CStringList tokens = Tokens(c.line);

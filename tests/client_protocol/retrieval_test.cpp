@@ -53,8 +53,7 @@ TEST_F(RetrievalTest, HostListInTwoReads) {
     CAccountList saved;
     saved.Load();
     EXPECT_EQ(saved[0].m_serial, "NEW");
-    EXPECT_EQ(StatusLogWithoutTimeStamps().substr(
-                  StatusLogWithoutTimeStamps().find("Finished")),
+    EXPECT_EQ(StatusLogWithoutTimeStamps().substr(StatusLogWithoutTimeStamps().find("Finished")),
               "Finished retrieving hosts from the server\nLogging out...\nLogged out\n");
 }
 

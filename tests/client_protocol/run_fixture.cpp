@@ -52,4 +52,6 @@ void RunTest::SaveData() {
     m_data.hosts.Save();
 }
 
-std::string RunTest::ServerDetail() const { return "127.0.0.1:" + std::to_string(m_server.Port()); }
+std::string RunTest::ServerDetail() const {
+    return "127.0.0.1:" + std::to_string(m_server.Port());
+}

@@ -8,8 +8,8 @@
 class UpdateCommandTest : public TempDataFolder {};
 
 TEST_F(UpdateCommandTest, ChoosesTheCommandByAddressTypeAndLogsSkips) {
-    const CAdapterList adapters = {{"eth0", "10.0.0.5"}, {"eth1", "0.0.0.0"},
-                                   {"wlan0", "192.168.1.20"}};
+    const CAdapterList adapters = {
+        {"eth0", "10.0.0.5"}, {"eth1", "0.0.0.0"}, {"wlan0", "192.168.1.20"}};
     struct Case {
         int addressType, interfaceNumber, noUpdates;
         std::optional<std::string> command;

@@ -34,30 +34,35 @@ TEST_F(UpdateRunTest, NewAccountFetchesItsHostsThenUpdatesThem) {
 
     EXPECT_EQ(UpdateHostsProc(&m_window, m_data), 0);
 
-    EXPECT_EQ(StatusLogWithoutTimeStamps(),
-              "Connecting to server... (" + ServerDetail() + ")\n"
-              "Received welcome message\n"
-              "Logging in... (u1@127.0.0.1)\n"
-              "Retrieving hosts from the server...\n"
-              "Retreived new host from the server (a.example)\n"
-              "Retreived new host from the server (mx.example)\n"
-              "Retreived new host from the server (b.example)\n"
-              "Finished retrieving hosts from the server\n"
-              "Updating hosts...\n"
-              "Update successful (a.example)\n"
-              "Host is up to date (mx.example)\n"
-              "Update successful (b.example)\n"
-              "Logging out...\n"
-              "Logged out\n");
-    EXPECT_EQ(m_window.Statuses(),
-              (Statuses{{IDS_CONNECTING, 0}, {IDS_WELCOME_RECEIVED, 0}, {IDS_LOGGING_IN, 0},
-                        {IDS_RETRIEVING_HOSTS, 0}, {IDS_HOST_RETRIEVED, 0},
-                        {IDS_HOST_RETRIEVED, 0}, {IDS_HOST_RETRIEVED, 0},
-                        {IDS_RETRIEVE_FINISHED, 0}, {IDS_UPDATING_HOSTS, 0},
-                        {IDS_UPDATE_SUCCESSFUL, 1}, {IDS_UPDATE_SUCCESSFUL, 3},
-                        {IDS_LOGGING_OUT, 0}, {IDS_LOGGED_OUT, 0}}));
-    EXPECT_EQ(Commands(m_server),
-              (std::vector<std::string>{"l u1", "h", "u g1", "u g1", "q"}));
+    EXPECT_EQ(StatusLogWithoutTimeStamps(), "Connecting to server... (" + ServerDetail() +
+                                                ")\n"
+                                                "Received welcome message\n"
+                                                "Logging in... (u1@127.0.0.1)\n"
+                                                "Retrieving hosts from the server...\n"
+                                                "Retreived new host from the server (a.example)\n"
+                                                "Retreived new host from the server (mx.example)\n"
+                                                "Retreived new host from the server (b.example)\n"
+                                                "Finished retrieving hosts from the server\n"
+                                                "Updating hosts...\n"
+                                                "Update successful (a.example)\n"
+                                                "Host is up to date (mx.example)\n"
+                                                "Update successful (b.example)\n"
+                                                "Logging out...\n"
+                                                "Logged out\n");
+    EXPECT_EQ(m_window.Statuses(), (Statuses{{IDS_CONNECTING, 0},
+                                             {IDS_WELCOME_RECEIVED, 0},
+                                             {IDS_LOGGING_IN, 0},
+                                             {IDS_RETRIEVING_HOSTS, 0},
+                                             {IDS_HOST_RETRIEVED, 0},
+                                             {IDS_HOST_RETRIEVED, 0},
+                                             {IDS_HOST_RETRIEVED, 0},
+                                             {IDS_RETRIEVE_FINISHED, 0},
+                                             {IDS_UPDATING_HOSTS, 0},
+                                             {IDS_UPDATE_SUCCESSFUL, 1},
+                                             {IDS_UPDATE_SUCCESSFUL, 3},
+                                             {IDS_LOGGING_OUT, 0},
+                                             {IDS_LOGGED_OUT, 0}}));
+    EXPECT_EQ(Commands(m_server), (std::vector<std::string>{"l u1", "h", "u g1", "u g1", "q"}));
 
     EXPECT_EQ(ReadWholeFile(AccountsFilePath()),
               "Account ID\t0\r\nSerial\t7F3A\r\nUser name\tu1\r\nPassword\t" +
@@ -81,13 +86,14 @@ TEST_F(UpdateRunTest, WithoutAWindowTheLogHoldsTheServiceTexts) {
     m_data.accounts.Add(LocalAccount(0, "ABC")); // serials compare without case
     m_data.hosts.Add(LocalHost(0, "a.example", "g1"));
     UpdateHostsProc(nullptr, m_data);
-    EXPECT_EQ(StatusLogWithoutTimeStamps(), "Connecting to server... (" + ServerDetail() + ")\n"
-                                            "Received welcome message.\n"
-                                            "Logging in... (u1@127.0.0.1)\n"
-                                            "Updating hosts...\n"
-                                            "Update successful. (a.example)\n"
-                                            "Logging out..\n"
-                                            "Logged out.\n");
+    EXPECT_EQ(StatusLogWithoutTimeStamps(), "Connecting to server... (" + ServerDetail() +
+                                                ")\n"
+                                                "Received welcome message.\n"
+                                                "Logging in... (u1@127.0.0.1)\n"
+                                                "Updating hosts...\n"
+                                                "Update successful. (a.example)\n"
+                                                "Logging out..\n"
+                                                "Logged out.\n");
     EXPECT_EQ(Commands(m_server), (std::vector<std::string>{"l u1", "u g1", "q"}));
     EXPECT_EQ(m_data.accounts[0].m_serial, "ABC");
 }
@@ -95,8 +101,8 @@ TEST_F(UpdateRunTest, WithoutAWindowTheLogHoldsTheServiceTexts) {
 TEST_F(UpdateRunTest, EveryUpdateReplyGetsItsStatusAndIndex) {
     struct Case {
         const char* group;
-        int code;          // the server's code for the group, or
-        const char* raw;   // a raw reply instead
+        int code;        // the server's code for the group, or
+        const char* raw; // a raw reply instead
         unsigned status;
         bool carriesIndex;
     } cases[] = {
@@ -164,15 +170,16 @@ TEST_F(UpdateRunTest, SkippedStaticAndInterfaceHosts) {
     UpdateHostsProc(&m_window, m_data);
 
     EXPECT_EQ(Commands(m_server), (std::vector<std::string>{"l u1", "u g4 192.168.1.20", "q"}));
-    EXPECT_EQ(StatusLogWithoutTimeStamps(), "Connecting to server... (" + ServerDetail() + ")\n"
-                                            "Received welcome message\n"
-                                            "Logging in... (u1@127.0.0.1)\n"
-                                            "Updating hosts...\n"
-                                            "Skipping update (skipped)\n"
-                                            "Host is up to date (static)\n"
-                                            "Update successful (if-second)\n"
-                                            "Logging out...\n"
-                                            "Logged out\n");
+    EXPECT_EQ(StatusLogWithoutTimeStamps(), "Connecting to server... (" + ServerDetail() +
+                                                ")\n"
+                                                "Received welcome message\n"
+                                                "Logging in... (u1@127.0.0.1)\n"
+                                                "Updating hosts...\n"
+                                                "Skipping update (skipped)\n"
+                                                "Host is up to date (static)\n"
+                                                "Update successful (if-second)\n"
+                                                "Logging out...\n"
+                                                "Logged out\n");
 }
 
 TEST_F(UpdateRunTest, AccountWithoutHostsLogsInAndOut) {
@@ -198,9 +205,11 @@ TEST_F(UpdateRunTest, ServerClosingAfterTheFirstUpdateFailsTheRest) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 
     Statuses statuses = m_window.Statuses();
-    EXPECT_EQ(Statuses(statuses.begin() + 4, statuses.end()),
-              (Statuses{{IDS_UPDATE_SUCCESSFUL, 0}, {IDS_UPDATE_FAILED, 1}, {IDS_UPDATE_FAILED, 2},
-                        {IDS_LOGGING_OUT, 0}, {IDS_LOGGED_OUT, 0}}));
+    EXPECT_EQ(Statuses(statuses.begin() + 4, statuses.end()), (Statuses{{IDS_UPDATE_SUCCESSFUL, 0},
+                                                                        {IDS_UPDATE_FAILED, 1},
+                                                                        {IDS_UPDATE_FAILED, 2},
+                                                                        {IDS_LOGGING_OUT, 0},
+                                                                        {IDS_LOGGED_OUT, 0}}));
 }
 
 TEST_F(UpdateRunTest, AFailedAccountDoesNotStopTheNext) {
@@ -217,8 +226,9 @@ TEST_F(UpdateRunTest, AFailedAccountDoesNotStopTheNext) {
 
     const std::string log = StatusLogWithoutTimeStamps();
     EXPECT_EQ(log.substr(0, log.find("Connecting", 1)),
-              "Connecting to server... (127.0.0.1:" + std::to_string(closedPort) + ")\n"
-              "Failed to connect to server (Connection refused)\n");
+              "Connecting to server... (127.0.0.1:" + std::to_string(closedPort) +
+                  ")\n"
+                  "Failed to connect to server (Connection refused)\n");
     EXPECT_NE(log.find("Update successful (second)\n"), std::string::npos);
 }
 
@@ -232,36 +242,48 @@ TEST_F(UpdateRunTest, SilentServerCostsAboutASecond) {
     EXPECT_GE(took, std::chrono::milliseconds(900));
     EXPECT_LT(took, std::chrono::milliseconds(2000));
     EXPECT_EQ(StatusLogWithoutTimeStamps(),
-              "Connecting to server... (" + ServerDetail() + ")\n"
-              "Communications error while receiving. Connection timed out\n"
-              "The server did not return a valid response\n");
+              "Connecting to server... (" + ServerDetail() +
+                  ")\n"
+                  "Communications error while receiving. Connection timed out\n"
+                  "The server did not return a valid response\n");
 }
 
 TEST_F(UpdateRunTest, GreetingsAndLoginRepliesDecideTheLogin) {
     struct Case {
         std::optional<std::string> greeting; // none: the server's own
         const char* login;                   // null: the server's own
-        std::string tail;     // the log after "Connecting to server..."
+        std::string tail;                    // the log after "Connecting to server..."
         bool sentLogin;
     } cases[] = {
         {"corvex token salt\r\n", nullptr, "The server did not return a valid response\n", false},
         {"Corvex a b c\r\n", nullptr, "The server did not return a valid response\n", false},
-        {"Corvex anything $1$abcdefgh\r\n", nullptr, "Received welcome message\n"
-         "Logging in... (u1@127.0.0.1)\nUpdating hosts...\nLogging out...\nLogged out\n", true},
+        {"Corvex anything $1$abcdefgh\r\n", nullptr,
+         "Received welcome message\n"
+         "Logging in... (u1@127.0.0.1)\nUpdating hosts...\nLogging out...\nLogged out\n",
+         true},
         {"Corvex t $1$\r\n", nullptr, "Received welcome message\nLogging in... (u1@127.0.0.1)\n",
          false},
-        {std::string(9000, 'x'), nullptr,
-         "The server did not return a valid response\n", false},
-        {std::nullopt, "100\r\n", "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
-         "The server did not return a valid response\n", true},
-        {std::nullopt, "500 x\r\n", "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
-         "Invalid user name or password\n", true},
-        {std::nullopt, "501\r\n", "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
-         "Your account has expired\n", true},
-        {std::nullopt, "502\r\n", "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
-         "Your account has been locked. Please contact support.\n", true},
-        {std::nullopt, "504\r\n", "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
-         "Invalid command syntax\n", true},
+        {std::string(9000, 'x'), nullptr, "The server did not return a valid response\n", false},
+        {std::nullopt, "100\r\n",
+         "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
+         "The server did not return a valid response\n",
+         true},
+        {std::nullopt, "500 x\r\n",
+         "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
+         "Invalid user name or password\n",
+         true},
+        {std::nullopt, "501\r\n",
+         "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
+         "Your account has expired\n",
+         true},
+        {std::nullopt, "502\r\n",
+         "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
+         "Your account has been locked. Please contact support.\n",
+         true},
+        {std::nullopt, "504\r\n",
+         "Received welcome message\nLogging in... (u1@127.0.0.1)\n"
+         "Invalid command syntax\n",
+         true},
     };
     for (const auto& c : cases) {
         const std::string greeting = c.greeting.value_or("");
@@ -300,8 +322,9 @@ TEST_F(UpdateRunTest, ReplySplitAcrossSegmentsIsReadAsTwoReplies) {
                       corvex::Chunks({"10", "0 s\r\n"}, std::chrono::milliseconds(100)));
     m_data.accounts.Add(LocalAccount(0, "s"));
     UpdateHostsProc(&m_window, m_data);
-    EXPECT_EQ(StatusLogWithoutTimeStamps(), "Connecting to server... (" + ServerDetail() + ")\n"
-                                            "Received welcome message\n"
-                                            "Logging in... (u1@127.0.0.1)\n"
-                                            "The server did not return a valid response\n");
+    EXPECT_EQ(StatusLogWithoutTimeStamps(), "Connecting to server... (" + ServerDetail() +
+                                                ")\n"
+                                                "Received welcome message\n"
+                                                "Logging in... (u1@127.0.0.1)\n"
+                                                "The server did not return a valid response\n");
 }

@@ -149,7 +149,7 @@ TEST_F(FileSafetyTest, ListWhoseFileCouldNotBeReadDoesNotOverwriteIt) {
 TEST_F(FileSafetyTest, SaveKeepsTheStoredModeAndCreatesPrivateFiles) {
     const std::string path = PathOf("accounts.dat");
     ASSERT_TRUE(MakeList('a', 1).Save(path));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0660u);
 

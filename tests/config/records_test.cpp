@@ -33,8 +33,8 @@ TEST_F(RecordsTest, OptionsLoadMapsValues) {
         {"Launch\tabc\r\n", 0, 1, 1, 1, 1},
         {"Launch\t1\r\nLaunch\t0\r\n", 0, 1, 1, 1, 1}, // the later line wins
         {"launch\t1\nauto refresh\t0\nSHOW WELCOME\t0\n", 1, 0, 0, 1, 1},
-        {"Show welcome\tyes\r\nConfirm exit (normal)\t01\r\nConfirm exit (service)\t2\r\n", 2,
-         1, 0, 0, 0},
+        {"Show welcome\tyes\r\nConfirm exit (normal)\t01\r\nConfirm exit (service)\t2\r\n", 2, 1, 0,
+         0, 0},
         {"Unknown\t1\r\nLaunch\t 1x\r\n", 1, 1, 1, 1, 1},
     };
     for (const auto& c : cases) {
@@ -158,10 +158,10 @@ TEST_F(RecordsTest, AddHostSkipsDuplicatesByAccountExactTypeAndNameInAnyCase) {
     CHostList hosts;
     AddHost(hosts, 1, "Host.example", "A", "g", AddressAutomatic, "");
     AddHost(hosts, 1, "host.EXAMPLE", "A", "other", AddressStatic, "9.9.9.9"); // same host
-    AddHost(hosts, 1, "host.example", "MX", "g", AddressAutomatic, "");       // other type
-    AddHost(hosts, 1, "host.example", "a", "g", AddressAutomatic, "");        // type is exact
-    AddHost(hosts, 2, "host.example", "A", "g", AddressAutomatic, "");        // other account
-    AddHost(hosts, 1, "auto.example", "A", "g", AddressAutomatic, "1.1.1.1"); // address dropped
+    AddHost(hosts, 1, "host.example", "MX", "g", AddressAutomatic, "");        // other type
+    AddHost(hosts, 1, "host.example", "a", "g", AddressAutomatic, "");         // type is exact
+    AddHost(hosts, 2, "host.example", "A", "g", AddressAutomatic, "");         // other account
+    AddHost(hosts, 1, "auto.example", "A", "g", AddressAutomatic, "1.1.1.1");  // address dropped
     ASSERT_EQ(hosts.GetCount(), 5);
     EXPECT_EQ(hosts[0].m_group, "g");
     EXPECT_EQ(hosts[0].m_addressType, AddressAutomatic);
@@ -227,8 +227,8 @@ TEST_F(RecordsTest, RemovingAnAccountRemovesItsHostsFirst) {
     accounts.Add(CAccount(accounts, "second", "d", "s", 1));
     CHostList hosts;
     for (int account : {0, 0, 1, 0})
-        AddHost(hosts, account, "h" + std::to_string(hosts.GetCount()), "A", "g",
-                AddressAutomatic, "");
+        AddHost(hosts, account, "h" + std::to_string(hosts.GetCount()), "A", "g", AddressAutomatic,
+                "");
     RemoveAccount(accounts, hosts, 0);
 
     ASSERT_EQ(accounts.GetCount(), 1);

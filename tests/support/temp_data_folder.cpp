@@ -21,7 +21,9 @@ void TempDataFolder::TearDown() {
     ::unsetenv("TESSARY_COMMON_APPDATA");
 }
 
-std::string TempDataFolder::DataFolder() const { return GetDataFolder(); }
+std::string TempDataFolder::DataFolder() const {
+    return GetDataFolder();
+}
 
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -35,4 +37,6 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
