@@ -6,27 +6,11 @@
 #include "client/status.h"
 
 #include <crypt.h>
-#include <cstdio>
 #include <memory>
-#include <openssl/evp.h>
 
 namespace {
 constexpr const char* kMd5CryptPrefix = "$1$";
 } // namespace
-
-std::string PasswordDigest(const std::string& password) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(password.data(), password.size(), digest, &length, EVP_md5(), nullptr) != 1)
-        return std::string();
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
 
 std::string LoginHash(const std::string& digest, const std::string& salt) {
     std::string setting = salt.rfind(kMd5CryptPrefix, 0) == 0 ? salt : kMd5CryptPrefix + salt;

@@ -7,10 +7,6 @@
 
 #include <string>
 
-// The MD5 digest of the password's bytes as 32 lower-case hex digits: the only
-// form in which a password is stored.
-std::string PasswordDigest(const std::string& password);
-
 // The 22-character MD5-crypt hash of the stored digest under the greeting's
 // salt ("$1$" optional), or "" when the salt leaves no hash.
 std::string LoginHash(const std::string& digest, const std::string& salt);

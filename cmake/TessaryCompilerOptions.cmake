@@ -1,5 +1,7 @@
 # Warnings and sanitizers for every target of the project.
 add_compile_options(-Wall -Wextra)
+# Programs load only the shared libraries they call into.
+add_link_options(-Wl,--as-needed)
 if(TESSARY_WERROR)
   add_compile_options(-Werror)
 endif()

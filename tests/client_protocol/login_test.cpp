@@ -1,4 +1,5 @@
 #include "client/login.h"
+#include "client/password_digest.h"
 
 #include <gtest/gtest.h>
 

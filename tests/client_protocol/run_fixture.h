@@ -3,6 +3,7 @@
 #pragma once
 
 #include "client/login.h"
+#include "client/password_digest.h"
 #include "client/shared_data.h"
 #include "resources/status_ids.h"
 #include "resources/string_table.h"

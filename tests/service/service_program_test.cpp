@@ -3,6 +3,7 @@
 #include "client/adapters.h"
 #include "client/logger.h"
 #include "client/login.h"
+#include "client/password_digest.h"
 #include "config/account_list.h"
 #include "config/options.h"
 #include "tests/service/service_process.h"

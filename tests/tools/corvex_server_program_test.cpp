@@ -1,6 +1,7 @@
 #include "config/settings_file.h"
 #include "tests/support/temp_data_folder.h"
 #include "tests/tools/raw_client.h"
+#include "client/password_digest.h"
 #include "tools/corvex_server/accounts_file.h"
 
 #include <gmock/gmock.h>
@@ -35,8 +36,8 @@ TEST(AccountsFile, ReadsRecordsAndReportsWhatItSkips) {
     EXPECT_EQ(demo.hosts[1].staticAddress, "10.1.2.3");
     EXPECT_EQ(demo.updateCodes.at("work"), 520);
     EXPECT_EQ(accounts[1].loginCode, 502);
-    EXPECT_EQ(accounts[1].passwordDigest, Md5Hex(""));
-    EXPECT_EQ(Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(accounts[1].passwordDigest, PasswordDigest(""));
+    EXPECT_EQ(PasswordDigest(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_THAT(problems,
                 testing::ElementsAre("ignored: Password\torphan", "ignored: Host\tbroken A"));
 }
@@ -79,7 +80,7 @@ TEST_F(CorvexServerProgram, ServesTheSampleAccountsUntilTerminated) {
     {
         RawClient client(port);
         const std::string greeting = client.Receive();
-        const std::string hash = ExpectedLoginHash(Md5Hex("demo"), GreetingSalt(greeting));
+        const std::string hash = ExpectedLoginHash(PasswordDigest("demo"), GreetingSalt(greeting));
         EXPECT_EQ(client.Exchange("l demo " + hash + "\r\n"), "100 1a2b3c\r\n");
         EXPECT_EQ(client.Exchange("u home\r\n"), "101\r\n");
         client.Send("q\r\n");

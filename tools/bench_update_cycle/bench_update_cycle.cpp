@@ -3,6 +3,7 @@
 // round trips on one loopback connection to the same server. Prints both and
 // their ratio. Usage: bench-update-cycle [N ...]  (default 100 1000)
 #include "client/login.h"
+#include "client/password_digest.h"
 #include "client/shared_data.h"
 #include "client/update_cycle.h"
 #include "config/settings_file.h"

@@ -1,26 +1,10 @@
 #include "tools/corvex_server/accounts_file.h"
 
 #include "config/settings_file.h"
+#include "client/password_digest.h"
 #include "config/text.h"
 #include "platform/exclusive_file.h"
 
-#include <openssl/evp.h>
-
-#include <cstdio>
-
-std::string Md5Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1)
-        return {};
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
 
 namespace {
 
@@ -31,7 +15,7 @@ bool ApplyPair(const CSettingsPair& pair, corvex::Account& account) {
     CStringList tokens;
     SplitTokens(pair.value, " \t", tokens);
     if (EqualsNoCase(pair.key, "Password")) {
-        account.passwordDigest = Md5Hex(pair.value);
+        account.passwordDigest = PasswordDigest(pair.value);
     } else if (EqualsNoCase(pair.key, "Serial")) {
         account.serial = pair.value;
     } else if (EqualsNoCase(pair.key, "Login code")) {
@@ -57,7 +41,7 @@ std::vector<corvex::Account> AccountsFromSettings(const CSettingsFile& file,
         if (EqualsNoCase(pair.key, "User name")) {
             corvex::Account& account = accounts.emplace_back();
             account.userName = pair.value;
-            account.passwordDigest = Md5Hex("");
+            account.passwordDigest = PasswordDigest("");
             account.serial = kDefaultSerial;
         } else if (accounts.empty() || !ApplyPair(pair, accounts.back())) {
             problems.push_back("ignored: " + pair.key + "\t" + pair.value);

@@ -11,9 +11,6 @@
 
 class CSettingsFile;
 
-// Lower-case hex of the MD5 digest of the text's bytes.
-std::string Md5Hex(const std::string& text);
-
 // Turns the pairs into accounts; every pair that cannot be used is described
 // in problems and skipped.
 std::vector<corvex::Account> AccountsFromSettings(const CSettingsFile& file,
