@@ -4,14 +4,6 @@
 #include "client/login.h"
 #include "client/status.h"
 
-bool CopyAccount(const CSharedData& data, int index, CAccount& account) {
-    std::lock_guard lock(data.mutex);
-    if (index >= data.accounts.GetCount())
-        return false;
-    account = data.accounts[index];
-    return true;
-}
-
 CAccountSession::CAccountSession(HWND window, const CAccount& account)
     : m_window(window), m_account(account) {}
 

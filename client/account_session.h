@@ -8,9 +8,6 @@
 
 #include <string>
 
-// Copies the account at the index; false past the end of the list.
-bool CopyAccount(const CSharedData& data, int index, CAccount& account);
-
 class CAccountSession {
 public:
     CAccountSession(HWND window, const CAccount& account);

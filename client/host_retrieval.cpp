@@ -104,7 +104,7 @@ bool RefreshHostList(CAccountSession& session, HWND window, const CAccount& acco
 int RetrieveHostsProc(HWND window, CSharedData& data) {
     CLogger::ClearStatusLog();
     CAccount account;
-    for (int index = 0; CopyAccount(data, index, account); ++index) {
+    for (int index = 0; data.CopyAccount(index, account); ++index) {
         CAccountSession session(window, account);
         if (!session.Open() || !RefreshHostList(session, window, account, index, data))
             continue;

@@ -20,6 +20,11 @@ struct CSharedData {
 
     // Loads options, then hosts, then accounts, from the data folder.
     void Load();
+
+    // Copy the record at the index under the lock; false past the end of the
+    // list. A run works on copies, so the lock is never held while it waits.
+    bool CopyAccount(int index, CAccount& account) const;
+    bool CopyHost(int index, CHost& host) const;
 };
 
 // The program's one instance.

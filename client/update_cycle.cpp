@@ -11,14 +11,6 @@
 
 namespace {
 
-bool CopyHost(const CSharedData& data, int index, CHost& host) {
-    std::lock_guard lock(data.mutex);
-    if (index >= data.hosts.GetCount())
-        return false;
-    host = data.hosts[index];
-    return true;
-}
-
 void UpdateHost(SOCKET s, HWND window, const CHost& host, int hostIndex,
                 const std::string& command) {
     SendCommand(s, command, "Communications sending host update message. ");
@@ -59,7 +51,7 @@ int UpdateHostsProc(HWND window) {
 int UpdateHostsProc(HWND window, CSharedData& data) {
     CLogger::ClearStatusLog();
     CAccount account;
-    for (int index = 0; CopyAccount(data, index, account); ++index) {
+    for (int index = 0; data.CopyAccount(index, account); ++index) {
         CAccountSession session(window, account);
         if (!session.Open())
             continue;
@@ -72,7 +64,7 @@ int UpdateHostsProc(HWND window, CSharedData& data) {
         ReportStatus(window, IDS_UPDATING_HOSTS);
 
         CHost host;
-        for (int hostIndex = 0; CopyHost(data, hostIndex, host); ++hostIndex) {
+        for (int hostIndex = 0; data.CopyHost(hostIndex, host); ++hostIndex) {
             if (host.m_accountId != account.m_accountId)
                 continue;
             if (auto command = UpdateCommandFor(host, adapters))
