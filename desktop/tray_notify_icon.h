@@ -1,0 +1,76 @@
+// The client's icon in the desktop's tray (a status-notifier item), with its
+// popup menu.
+//
+// Activations reach the owner as the tray callback (trayNotify), which the
+// owner hands back to OnTrayNotification; chosen menu items and the default
+// item reach the owner as commands. When the tray host comes back (the
+// status-notifier watcher restarts), the icon registers again by itself.
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+class CTrayHookWnd;
+
+// The callback's lParam values, as the tray reports a click.
+constexpr std::intptr_t kTrayRightButtonUp = 0x0205;      // shows the popup menu
+constexpr std::intptr_t kTrayLeftButtonDoubleClick = 0x0203; // runs the default item
+
+class CTrayNotifyIcon : public QObject {
+    Q_OBJECT
+
+public:
+    CTrayNotifyIcon();
+    ~CTrayNotifyIcon() override; // Remove
+
+    // Adds the icon for the owner with the popup menu of the menu resource
+    // (menuId, or id when 0) and hooks the owner's top-level window. False
+    // when the menu is missing (then nothing is added or hooked) or the icon
+    // could not be added.
+    bool Create(QWidget* owner, unsigned id, const QString& tooltip, const QIcon& icon,
+                int menuId = 0);
+
+    // The owner's handling of the tray callback: false when wParam is not
+    // this icon's id.
+    bool OnTrayNotification(std::uintptr_t wParam, std::intptr_t lParam);
+
+    // Deletes the icon for good; false when it was not installed.
+    bool Remove();
+    // Deletes and re-adds the icon without forgetting it.
+    void Hide();
+    void Show();
+
+    bool IsInstalled() const { return m_installed; }
+    bool IsHidden() const { return m_hidden; }
+    unsigned Id() const { return m_id; }
+    QSystemTrayIcon* TrayIcon() const { return m_icon.get(); }
+    QMenu* PopupMenu() const { return m_menu.get(); }
+
+    // A desktop notification from the icon.
+    void ShowMessage(const QString& title, const QString& text);
+
+signals:
+    // The tray callback to the owner (the icon's id, a kTray* click).
+    void trayNotify(std::uintptr_t wParam, std::intptr_t lParam);
+    // A command for the owner: a chosen popup item, or the default item.
+    void command(unsigned id);
+
+private:
+    friend class CTrayHookWnd;
+
+    unsigned m_id = 0;
+    QString m_tooltip;
+    QIcon m_iconImage;
+    bool m_installed = false;
+    bool m_hidden = false;
+    QWidget* m_owner = nullptr;
+    std::unique_ptr<CTrayHookWnd> m_hook;
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+};
