@@ -84,3 +84,7 @@ bool CSettingsFile::Save(const std::string& path) const {
     return platform::RetryWhileBusy([&] { return platform::ReplaceFileAtomically(path, text); },
                                     kSaveRetryBudget) == platform::FileResult::Ok;
 }
+
+bool IsStorableValue(const std::string& value) {
+    return value.find_first_of("\t\r\n") == std::string::npos;
+}

@@ -47,3 +47,7 @@ public:
 private:
     std::vector<CSettingsPair> m_pairs;
 };
+
+// Whether a value can be stored: a TAB, CR or LF in it would split or end its
+// line, and the pair would not read back.
+bool IsStorableValue(const std::string& value);

@@ -1,5 +1,7 @@
 // The dialog layer: dialog units, dialogs built from templates, ending a
 // dialog, data exchange, integer fields, message boxes, web pages, menus.
+#include "tests/desktop/dialog_driving.h"
+
 #include "platform/ui/control_access.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/dialog.h"
@@ -24,25 +26,6 @@
 #include <QtTest>
 
 namespace {
-
-// Records every message box and answers it.
-class MessageBoxRecorder {
-public:
-    explicit MessageBoxRecorder(int answer = IDOK) {
-        m_previous = SetMessageBoxHook([this, answer](const MessageBoxRequest& request) {
-            requests.push_back(request);
-            return answer;
-        });
-    }
-    ~MessageBoxRecorder() { SetMessageBoxHook(m_previous); }
-    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
-    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
-
-    std::vector<MessageBoxRequest> requests;
-
-private:
-    MessageBoxHook m_previous;
-};
 
 // The account properties template with its port field validated as the
 // account dialog validates it.

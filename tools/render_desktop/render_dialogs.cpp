@@ -19,14 +19,18 @@ QImage RenderDialog(const DialogTemplate& dialogTemplate) {
     AttachDialogHeader(dialog);
     if (auto* routerName = dialog.SubclassDlgItem<CStyledLabel>(kRouterNameId))
         routerName->SetBold(true).SetCharHeight(kRouterNameCharHeight);
+    return DialogPicture(dialog);
+}
+} // namespace
+
+QImage DialogPicture(CDialog& dialog) {
     dialog.show();
     QApplication::processEvents();
     QImage client = dialog.grab().toImage();
     dialog.hide();
     return FrameWindowPicture(client, dialog.windowTitle(),
-                              (dialogTemplate.style & DialogSysMenu) != 0);
+                              (dialog.Template().style & DialogSysMenu) != 0);
 }
-} // namespace
 
 bool RenderDialogs(const QString& folder, QStringList& written) {
     bool ok = true;

@@ -1,0 +1,104 @@
+// Driving dialogs from tests: answering the modal dialogs that code under
+// test opens, typing and clicking with real key and mouse events, and
+// recording the message boxes and web pages a dialog asks for.
+#pragma once
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/url_opener.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Records every message box and answers it.
+class MessageBoxRecorder {
+public:
+    explicit MessageBoxRecorder(int answer = IDOK) {
+        m_previous = SetMessageBoxHook([this, answer](const MessageBoxRequest& request) {
+            requests.push_back(request);
+            return answer;
+        });
+    }
+    ~MessageBoxRecorder() { SetMessageBoxHook(m_previous); }
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    QStringList Texts() const {
+        QStringList texts;
+        for (const MessageBoxRequest& request : requests)
+            texts << request.text;
+        return texts;
+    }
+
+    std::vector<MessageBoxRequest> requests;
+
+private:
+    MessageBoxHook m_previous;
+};
+
+// Records the web pages asked for instead of opening them.
+class UrlRecorder {
+public:
+    UrlRecorder() {
+        m_previous = SetUrlOpener([this](const QString& target) {
+            opened << target;
+            return true;
+        });
+    }
+    ~UrlRecorder() { SetUrlOpener(m_previous); }
+    UrlRecorder(const UrlRecorder&) = delete;
+    UrlRecorder& operator=(const UrlRecorder&) = delete;
+
+    QStringList opened;
+
+private:
+    UrlOpener m_previous;
+};
+
+// Runs action on the next modal dialog of class T as soon as it is shown.
+// The returned flag says whether it ran; when no such dialog shows within
+// the time-out, whatever modal window is up is closed so the test goes on.
+template <class T>
+std::shared_ptr<bool> WhenModal(std::function<void(T&)> action, int timeoutMs = 10000) {
+    auto ran = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    constexpr int kPollMs = 5;
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (dialog != nullptr && dialog->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            *ran = true;
+            action(*dialog);
+            return;
+        }
+        *waited += kPollMs;
+        if (*waited >= timeoutMs) {
+            poll->stop();
+            poll->deleteLater();
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+        }
+    });
+    poll->start(kPollMs);
+    return ran;
+}
+
+// Replaces a line edit's text by typing, as a user would.
+inline void TypeInto(CDialog& dialog, int id, const QString& text) {
+    auto* edit = dialog.DlgItem<QLineEdit>(id);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+inline void ClickButton(CDialog& dialog, int id) {
+    QTest::mouseClick(dialog.DlgItem<QPushButton>(id), Qt::LeftButton);
+}
