@@ -18,6 +18,8 @@
 #include "tools/corvex_server/corvex_server.h"
 
 #include <QElapsedTimer>
+#include <QMenuBar>
+#include <QSignalSpy>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -402,6 +404,39 @@ private slots:
         QCOMPARE(frame->PaneText(), QStringLiteral("Ready"));
     }
 
+    void menuPromptsShowInTheStatusBar() {
+        auto frame = CreateFrame();
+        QVERIFY(frame);
+        frame->show();
+        int prompts = 0;
+        for (QAction* action : frame->findChildren<QAction*>()) {
+            const unsigned id = action->data().toUInt();
+            if (id == 0 || id == ID_EXIT || id == ID_TOGGLE_STATUS_BAR)
+                continue;
+            action->showStatusText(frame->menuBar());
+            QCOMPARE(frame->statusBar()->currentMessage(),
+                     QString::fromStdString(LoadResString(id)));
+            ++prompts;
+        }
+        QCOMPARE(prompts, 15);
+        // Leaving a menu puts the idle text back into the pane.
+        frame->SetPaneText("Logged out");
+        QMenu* file = frame->menuBar()->actions().first()->menu();
+        file->popup(QPoint(0, 0));
+        file->hide();
+        QCOMPARE(frame->PaneText(), QStringLiteral("Ready"));
+    }
+
+    void closingRestoresAMinimisedWindowAndEnds() {
+        auto frame = CreateFrame();
+        QVERIFY(frame);
+        QSignalSpy closed(frame.get(), &CMainFrame::closed);
+        frame->showMinimized();
+        QVERIFY(frame->close());
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!frame->isMinimized());
+    }
+
     void webPagesOpen() {
         auto frame = CreateFrame();
         QVERIFY(frame);
@@ -420,7 +455,7 @@ private slots:
                                 }));
     }
 
-    // Two Refresh Hosts in quick succession: two runs, one after the other,
+    // Refresh Hosts in quick succession: the runs go one after the other,
     // never two connections at the server at once.
     void refreshTwiceRunsOneAtATime() {
         m_server.SetAccounts({ServerAccount({{"home.example", "A", "home", ""}})});
@@ -443,6 +478,9 @@ private slots:
             std::lock_guard lock(m_data.mutex);
             m_data.accounts[0].m_serial = "stale";
         }
+        frame->OnCommand(ID_REFRESH_HOSTS);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.ConnectionCount() - before, 1, 5000);
+        // While the first run works: the second waits, the third folds into it.
         frame->OnCommand(ID_REFRESH_HOSTS);
         frame->OnCommand(ID_REFRESH_HOSTS);
         QVERIFY(WaitUntilRunsEnd(*frame));
