@@ -3,7 +3,7 @@
 #include "config/data_edits.h"
 #include "desktop/dialogs/account_edits.h"
 #include "desktop/dialogs/dialog_header.h"
-#include "desktop/dialogs/site_pages.h"
+#include "desktop/web_pages.h"
 #include "platform/ui/url_opener.h"
 #include "resources/icons.h"
 
@@ -95,5 +95,5 @@ void CAccountsDlg::OnRemove() {
 }
 
 void CAccountsDlg::OnSignUp() {
-    OpenUrl(SignUpPage());
+    OpenUrl(ServicePage(kSignUpPath));
 }

@@ -2,8 +2,8 @@
 
 #include "client/adapters.h"
 #include "desktop/dialogs/dialog_header.h"
-#include "desktop/dialogs/site_pages.h"
 #include "desktop/dialogs/styled_label.h"
+#include "desktop/web_pages.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/url_opener.h"
 
@@ -92,5 +92,5 @@ void CHostDlg::OnOK() {
 }
 
 void CHostDlg::OnConfigure() {
-    OpenUrl(ManagePage());
+    OpenUrl(ServicePage(kManagePath));
 }

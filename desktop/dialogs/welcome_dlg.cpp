@@ -1,7 +1,7 @@
 #include "desktop/dialogs/welcome_dlg.h"
 
 #include "desktop/dialogs/dialog_header.h"
-#include "desktop/dialogs/site_pages.h"
+#include "desktop/web_pages.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/url_opener.h"
 
@@ -22,7 +22,7 @@ constexpr const char* kNotConfigured =
 
 CWelcomeDlg::CWelcomeDlg(QWidget* parent) : CDialog(IDD_WELCOME, parent) {
     AttachDialogHeader(*this);
-    SetCommandHandler(IDC_CREATE_ACCOUNT, [] { OpenUrl(SignUpPage()); });
+    SetCommandHandler(IDC_CREATE_ACCOUNT, [] { OpenUrl(ServicePage(kSignUpPath)); });
 }
 
 CWelcome2Dlg::CWelcome2Dlg(QWidget* parent) : CDialog(IDD_WELCOME2, parent) {

@@ -349,7 +349,7 @@ private slots:
             QVERIFY(dialog.isVisible());
             ClickButton(dialog, IDOK);
         });
-        QCOMPARE(pages.opened, QStringList{"http://corvex.test/newaccount/"});
+        QCOMPARE(pages.opened, QStringList{"https://www.corvex.test/newaccount/"});
     }
 
     void portField_data() {

@@ -185,7 +185,7 @@ private slots:
             ClickButton(dialog, IDOK);
         });
         QCOMPARE(result, IDOK);
-        QCOMPARE(pages.opened, QStringList{"http://corvex.test/manage/"});
+        QCOMPARE(pages.opened, QStringList{"https://www.corvex.test/manage/"});
         QCOMPARE(dialog.m_addressType, int(AddressStatic));
         QCOMPARE(dialog.m_ipAddress, std::string("5.6.7.8"));
         QCOMPARE(dialog.m_noUpdates, 1);

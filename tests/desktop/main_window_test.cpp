@@ -189,6 +189,9 @@ private slots:
         qputenv("TESSARY_COMMON_APPDATA", m_appData->path().toLocal8Bit());
         CreateDataFolder();
         m_data.options = COptions();
+        // Closing asks nothing here; the exit question has tests of its own.
+        m_data.options.m_confirmExitNormal = 0;
+        m_data.options.m_confirmExitService = 0;
         SetLists({}, {});
         SetAdapterSource([] { return CAdapterList{{"eth0", "10.0.0.5"}}; });
         RememberedAdapters() = {{"eth0", "10.0.0.5"}};

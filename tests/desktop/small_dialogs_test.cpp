@@ -51,7 +51,7 @@ private slots:
             ClickButton(dialog, IDOK);
         });
         QCOMPARE(dialog.DoModal(), IDOK);
-        QCOMPARE(pages.opened, QStringList{"http://corvex.test/newaccount/"});
+        QCOMPARE(pages.opened, QStringList{"https://www.corvex.test/newaccount/"});
     }
 
     void secondWelcomeSaysWhetherTheClientIsConfigured_data() {
