@@ -54,9 +54,12 @@ bool RequestHosts(SOCKET s, HWND window, const CAccount& account, bool& listComp
             const bool isStatic = tokens.size() == 5;
             {
                 std::lock_guard lock(data.mutex);
-                AddHost(data.hosts, account.m_accountId, tokens[1], tokens[2], tokens[3],
-                        isStatic ? AddressStatic : AddressAutomatic,
-                        isStatic ? tokens[4] : std::string());
+                // An account removed while its list came in gets no hosts:
+                // they would belong to whichever account takes its id next.
+                if (data.accounts.FindAccountIndex(account.m_accountId) >= 0)
+                    AddHost(data.hosts, account.m_accountId, tokens[1], tokens[2], tokens[3],
+                            isStatic ? AddressStatic : AddressAutomatic,
+                            isStatic ? tokens[4] : std::string());
             }
             seen.push_back(tokens[1]);
             ReportStatus(window, IDS_HOST_RETRIEVED, 0, tokens[1]);

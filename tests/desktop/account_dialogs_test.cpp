@@ -122,7 +122,10 @@ private slots:
         m_fixture = std::make_unique<DataFixture>();
         QVERIFY(m_fixture->Ready());
     }
-    void cleanup() { m_fixture.reset(); }
+    void cleanup() {
+        StopModalWatches();
+        m_fixture.reset();
+    }
 
     void addStoresTheTrimmedNameWithTheDefaults() {
         CSharedData& data = LoadWith("");

@@ -61,13 +61,25 @@ private:
     UrlOpener m_previous;
 };
 
+// The owner of the watches WhenModal starts; StopModalWatches ends those
+// still waiting, so that none outlives its test and answers the next one's
+// dialog.
+inline QObject& ModalWatches() {
+    static QObject owner;
+    return owner;
+}
+inline void StopModalWatches() {
+    for (QObject* watch : ModalWatches().children())
+        delete watch;
+}
+
 // Runs action on the next modal dialog of class T as soon as it is shown.
 // The returned flag says whether it ran; when no such dialog shows within
 // the time-out, whatever modal window is up is closed so the test goes on.
 template <class T>
 std::shared_ptr<bool> WhenModal(std::function<void(T&)> action, int timeoutMs = 10000) {
     auto ran = std::make_shared<bool>(false);
-    auto* poll = new QTimer;
+    auto* poll = new QTimer(&ModalWatches());
     auto waited = std::make_shared<int>(0);
     constexpr int kPollMs = 5;
     QObject::connect(poll, &QTimer::timeout, [=] {

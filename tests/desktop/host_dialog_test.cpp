@@ -76,6 +76,7 @@ private slots:
         QVERIFY(m_fixture->Ready());
     }
     void cleanup() {
+        StopModalWatches();
         m_fixture.reset();
         RememberedAdapters().clear();
     }

@@ -39,6 +39,7 @@ class SmallDialogsTest : public QObject {
 
 private slots:
     void initTestCase() { SelectStringTable(StringTableKind::Desktop); }
+    void cleanup() { StopModalWatches(); }
 
     void welcomeOffersTheSignUpPage() {
         UrlRecorder pages;
