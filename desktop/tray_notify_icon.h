@@ -9,6 +9,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@ class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 class CTrayHookWnd;
+class CTrayHostWatcher;
 
 // The callback's lParam values, as the tray reports a click.
 constexpr std::intptr_t kTrayRightButtonUp = 0x0205;      // shows the popup menu
@@ -37,7 +39,7 @@ public:
                 int menuId = 0);
 
     // The owner's handling of the tray callback: false when wParam is not
-    // this icon's id.
+    // this icon's id (or the icon is not installed).
     bool OnTrayNotification(std::uintptr_t wParam, std::intptr_t lParam);
 
     // Deletes the icon for good; false when it was not installed.
@@ -52,7 +54,8 @@ public:
     QSystemTrayIcon* TrayIcon() const { return m_icon.get(); }
     QMenu* PopupMenu() const { return m_menu.get(); }
 
-    // A desktop notification from the icon.
+    // A desktop notification from the icon (the desktop's notification
+    // service), as a warning; dropped while the icon is not shown.
     void ShowMessage(const QString& title, const QString& text);
 
 signals:
@@ -64,13 +67,19 @@ signals:
 private:
     friend class CTrayHookWnd;
 
+    void OnActivated(int reason);
+    void ShowPopup();
+    void RunDefaultItem();
+    void BringOwnerForward();
+
     unsigned m_id = 0;
     QString m_tooltip;
     QIcon m_iconImage;
     bool m_installed = false;
     bool m_hidden = false;
-    QWidget* m_owner = nullptr;
+    QPointer<QWidget> m_owner;
     std::unique_ptr<CTrayHookWnd> m_hook;
-    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QMenu> m_menu; // no parent: it outlives the owner's children
     std::unique_ptr<QSystemTrayIcon> m_icon;
+    std::unique_ptr<CTrayHostWatcher> m_hostWatcher;
 };
