@@ -5,7 +5,9 @@
 #include "platform/ui/menu_builder.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -38,13 +40,12 @@ CTrayNotifyIcon::~CTrayNotifyIcon() {
     Remove();
 }
 
-bool CTrayNotifyIcon::Create(QWidget* owner, unsigned id, const QString& tooltip,
-                             const QIcon& icon, int menuId) {
+bool CTrayNotifyIcon::Create(QWidget* owner, unsigned id, const QString& tooltip, const QIcon& icon,
+                             int menuId) {
     if (owner == nullptr || m_installed)
         return false;
     const MenuResource* resource = FindMenu(menuId != 0 ? menuId : static_cast<int>(id));
-    std::unique_ptr<QMenu> menu(resource != nullptr ? BuildPopupMenu(*resource, nullptr)
-                                                    : nullptr);
+    std::unique_ptr<QMenu> menu(resource != nullptr ? BuildPopupMenu(*resource, nullptr) : nullptr);
     if (menu == nullptr || menu->actions().isEmpty())
         return false;
     // The first item is what a double click runs.
@@ -84,8 +85,18 @@ void CTrayNotifyIcon::OnActivated(int reason) {
     case QSystemTrayIcon::Context:
         emit trayNotify(m_id, kTrayRightButtonUp);
         break;
-    case QSystemTrayIcon::Trigger: // a status-notifier host's activation
+    case QSystemTrayIcon::Trigger: // a click, or a status-notifier host's activation
+        m_lastClick.start();
+        emit trayNotify(m_id, kTrayLeftButtonDoubleClick);
+        break;
     case QSystemTrayIcon::DoubleClick:
+        // An X11 tray reports a double click as a click and then the double
+        // click: one Open for the pair, or it would undo itself.
+        if (m_lastClick.isValid() &&
+            m_lastClick.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+            m_lastClick.invalidate();
+            break;
+        }
         emit trayNotify(m_id, kTrayLeftButtonDoubleClick);
         break;
     default:

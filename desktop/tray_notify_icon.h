@@ -2,11 +2,15 @@
 // popup menu.
 //
 // Activations reach the owner as the tray callback (trayNotify), which the
-// owner hands back to OnTrayNotification; chosen menu items and the default
-// item reach the owner as commands. When the tray host comes back (the
-// status-notifier watcher restarts), the icon registers again by itself.
+// owner hands back to OnTrayNotification: a click, a double click (once, with
+// the click it starts with) or a status-notifier host's activation as the
+// double click, a context request as the right button. Chosen menu items and
+// the default item reach the owner as commands. When the tray host comes
+// back (the status-notifier watcher restarts), the icon registers again by
+// itself.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -21,7 +25,7 @@ class CTrayHookWnd;
 class CTrayHostWatcher;
 
 // The callback's lParam values, as the tray reports a click.
-constexpr std::intptr_t kTrayRightButtonUp = 0x0205;      // shows the popup menu
+constexpr std::intptr_t kTrayRightButtonUp = 0x0205;         // shows the popup menu
 constexpr std::intptr_t kTrayLeftButtonDoubleClick = 0x0203; // runs the default item
 
 class CTrayNotifyIcon : public QObject {
@@ -77,6 +81,7 @@ private:
     QIcon m_iconImage;
     bool m_installed = false;
     bool m_hidden = false;
+    QElapsedTimer m_lastClick; // the last single click, which a double click follows
     QPointer<QWidget> m_owner;
     std::unique_ptr<CTrayHookWnd> m_hook;
     std::unique_ptr<QMenu> m_menu; // no parent: it outlives the owner's children

@@ -139,10 +139,9 @@ private slots:
         for (const QString& name : unhook)
             (name == QLatin1String("newer") ? newer : older).UnhookWindow();
 
-        CHookWnd* expected = first.isEmpty() ? nullptr
-                             : first == QLatin1String("newer")
-                                 ? static_cast<CHookWnd*>(&newer)
-                                 : &older;
+        CHookWnd* expected = first.isEmpty()                   ? nullptr
+                             : first == QLatin1String("newer") ? static_cast<CHookWnd*>(&newer)
+                                                               : &older;
         QCOMPARE(CHookWnd::FirstHook(&window), expected);
         QCOMPARE(FirstHookProperty(window), static_cast<QObject*>(expected));
         if (expected != nullptr)

@@ -20,7 +20,7 @@ namespace {
 constexpr unsigned kTrayId = 130;
 constexpr unsigned kOpen = 161;
 constexpr unsigned kExit = 160;
-constexpr int kWaitMs = CSessionBusFixture::kWaitMs;
+constexpr int kWaitMs = SessionBusFixture::kWaitMs;
 const QString kTooltip = QStringLiteral("Tessary for Corvex");
 
 // Counts the TaskbarCreated events a window receives.
@@ -63,20 +63,18 @@ class TrayTest : public QObject {
     Q_OBJECT
 
 public:
-    explicit TrayTest(CSessionBusFixture& bus) : m_bus(bus) {}
+    explicit TrayTest(SessionBusFixture& bus) : m_bus(bus) {}
 
 private:
     // The one item the host lists, once it lists exactly one.
-    QString OnlyItem() {
-        return m_bus.WaitForTrayItems(1) ? m_bus.TrayItems().first() : QString();
-    }
+    QString OnlyItem() { return m_bus.WaitForTrayItems(1) ? m_bus.TrayItems().first() : QString(); }
 
     bool ShowsTooltip(const QString& item) {
-        const std::optional<CSessionBusFixture::TrayItem> read = m_bus.ReadTrayItem(item);
+        const std::optional<SessionBusFixture::TrayItem> read = m_bus.ReadTrayItem(item);
         return read && read->toolTip == kTooltip;
     }
 
-    CSessionBusFixture& m_bus;
+    SessionBusFixture& m_bus;
 
 private slots:
     void initTestCase() {
@@ -98,7 +96,7 @@ private slots:
         const QString item = OnlyItem();
         QVERIFY(!item.isEmpty());
 
-        const std::optional<CSessionBusFixture::TrayItem> read = m_bus.ReadTrayItem(item);
+        const std::optional<SessionBusFixture::TrayItem> read = m_bus.ReadTrayItem(item);
         QVERIFY(read);
         QCOMPARE(read->toolTip, kTooltip);
         QCOMPARE(read->status, QStringLiteral("Active"));
@@ -144,6 +142,35 @@ private slots:
         } else {
             QCOMPARE(tray.callbacks.size(), 0);
         }
+    }
+
+    void clicksRunOpenOnce_data() {
+        QTest::addColumn<QList<int>>("reasons");
+        QTest::addColumn<int>("opens");
+
+        const int click = QSystemTrayIcon::Trigger;
+        const int doubleClick = QSystemTrayIcon::DoubleClick;
+        QTest::newRow("click") << QList<int>{click} << 1;
+        QTest::newRow("double click after its click") << QList<int>{click, doubleClick} << 1;
+        QTest::newRow("double click alone") << QList<int>{doubleClick} << 1;
+        QTest::newRow("two double clicks")
+            << QList<int>{click, doubleClick, click, doubleClick} << 2;
+        QTest::newRow("middle click") << QList<int>{int(QSystemTrayIcon::MiddleClick)} << 0;
+    }
+
+    // As the tray reports clicks on the icon.
+    void clicksRunOpenOnce() {
+        QFETCH(QList<int>, reasons);
+        QFETCH(int, opens);
+        OwnedIcon tray;
+        QVERIFY(tray.Create());
+
+        for (int reason : reasons)
+            emit tray.icon.TrayIcon()->activated(QSystemTrayIcon::ActivationReason(reason));
+        QCOMPARE(tray.callbacks.size(), opens);
+        for (const QList<QVariant>& callback : std::as_const(tray.callbacks))
+            QCOMPARE(callback.at(1).value<std::intptr_t>(), kTrayLeftButtonDoubleClick);
+        QCOMPARE(tray.commands.size(), opens);
     }
 
     void contextRequestShowsPopupAtCursor() {
@@ -248,9 +275,8 @@ private slots:
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(m_bus.TrayRegistrations() > registrations, kWaitMs);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus.TrayItems().size() == 1 &&
-                                     ShowsTooltip(m_bus.TrayItems().first()),
-                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_bus.TrayItems().size() == 1 && ShowsTooltip(m_bus.TrayItems().first()), kWaitMs);
     }
 
     // An icon made while the desktop has no tray shows once a host appears,
@@ -324,7 +350,7 @@ private slots:
         tray.icon.ShowMessage(QStringLiteral("Update failed"),
                               QStringLiteral("home.corvex.example"));
         QVERIFY(m_bus.WaitForNotifications(static_cast<int>(before) + 1));
-        const CSessionBusFixture::Notification sent = m_bus.Notifications().last();
+        const SessionBusFixture::Notification sent = m_bus.Notifications().last();
         QCOMPARE(sent.summary, QStringLiteral("Update failed"));
         QCOMPARE(sent.body, QStringLiteral("home.corvex.example"));
     }

@@ -8,6 +8,8 @@
 //
 // Each owns its bus name until it is killed, and answers tests on an
 // interface of its own what it received.
+#include "tests/desktop/support/fake_desktop_services.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -20,17 +22,7 @@
 
 #include <cstdio>
 
-namespace {
-
-constexpr char kWatcherService[] = "org.kde.StatusNotifierWatcher";
-constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
-constexpr char kItemPath[] = "/StatusNotifierItem";
-constexpr char kNotificationsService[] = "org.freedesktop.Notifications";
-constexpr char kNotificationsPath[] = "/org/freedesktop/Notifications";
-constexpr char kNotificationLogPath[] = "/NotificationLog";
-constexpr char kRegistrationLogPath[] = "/RegistrationLog";
-
-} // namespace
+using namespace fake_desktop;
 
 // The watcher: keeps the items that registered, while their bus name lives.
 class StatusNotifierWatcher : public QObject, protected QDBusContext {
@@ -41,8 +33,7 @@ class StatusNotifierWatcher : public QObject, protected QDBusContext {
     Q_PROPERTY(int ProtocolVersion READ ProtocolVersion)
 
 public:
-    explicit StatusNotifierWatcher(const QDBusConnection& bus)
-        : m_owners(this) {
+    explicit StatusNotifierWatcher(const QDBusConnection& bus) : m_owners(this) {
         m_owners.setConnection(bus);
         m_owners.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
         connect(&m_owners, &QDBusServiceWatcher::serviceUnregistered, this,
@@ -61,8 +52,7 @@ public slots:
         ++registrations;
         const bool pathOnly = serviceOrPath.startsWith(QLatin1Char('/'));
         const QString service = pathOnly ? message().service() : serviceOrPath;
-        const QString item =
-            service + (pathOnly ? serviceOrPath : QString::fromLatin1(kItemPath));
+        const QString item = service + (pathOnly ? serviceOrPath : QString::fromLatin1(kItemPath));
         if (m_items.contains(item))
             return;
         // Watch first, then look: an item whose name went before the watch
@@ -102,7 +92,7 @@ private:
 // What tests read back of the watcher.
 class RegistrationLog : public QObject {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "test.tessary.RegistrationLog")
+    Q_CLASSINFO("D-Bus Interface", "test.tessary.RegistrationLog") // kRegistrationLogInterface
 
 public:
     explicit RegistrationLog(const StatusNotifierWatcher& watcher) : m_watcher(watcher) {}
@@ -125,8 +115,8 @@ public:
 
 public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon,
-                const QString& summary, const QString& body, const QStringList&,
-                const QVariantMap&, int) {
+                const QString& summary, const QString& body, const QStringList&, const QVariantMap&,
+                int) {
         received.append({appName, summary, body, appIcon});
         return replacesId != 0 ? replacesId : static_cast<uint>(received.size());
     }
@@ -147,7 +137,7 @@ signals:
 // What tests read back: the notifications received so far.
 class NotificationLog : public QObject {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "test.tessary.NotificationLog")
+    Q_CLASSINFO("D-Bus Interface", "test.tessary.NotificationLog") // kNotificationLogInterface
 
 public:
     explicit NotificationLog(const NotificationService& service) : m_service(service) {}
@@ -168,8 +158,7 @@ int Fail(const char* what) {
 
 bool Export(QDBusConnection& bus, const char* path, QObject* object) {
     return bus.registerObject(QString::fromLatin1(path), object,
-                              QDBusConnection::ExportAllSlots |
-                                  QDBusConnection::ExportAllSignals |
+                              QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
                                   QDBusConnection::ExportAllProperties);
 }
 

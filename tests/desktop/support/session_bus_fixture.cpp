@@ -1,10 +1,11 @@
 #include "tests/desktop/support/session_bus_fixture.h"
 
+#include "tests/desktop/support/fake_desktop_services.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
@@ -28,18 +29,13 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace fake_desktop;
+
 namespace {
 
 constexpr char kConnectionName[] = "tessary-session-bus-fixture";
-constexpr char kWatcherService[] = "org.kde.StatusNotifierWatcher";
-constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
 constexpr char kItemInterface[] = "org.kde.StatusNotifierItem";
 constexpr char kMenuInterface[] = "com.canonical.dbusmenu";
-constexpr char kRegistrationLogPath[] = "/RegistrationLog";
-constexpr char kRegistrationLogInterface[] = "test.tessary.RegistrationLog";
-constexpr char kNotificationsService[] = "org.freedesktop.Notifications";
-constexpr char kNotificationLogPath[] = "/NotificationLog";
-constexpr char kNotificationLogInterface[] = "test.tessary.NotificationLog";
 constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
 constexpr int kStopWaitMs = 3000;
 
@@ -176,27 +172,8 @@ bool IsSeparator(const MenuNode& node) {
     return node.properties.value(QStringLiteral("type")).toString() == QLatin1String("separator");
 }
 
-// The title of a tooltip (sa(iiay)ss: icon name, images, title, text).
-QString ToolTipTitle(const QDBusArgument& arg) {
-    QString iconName, title, text;
-    arg.beginStructure();
-    arg >> iconName;
-    arg.beginArray();
-    while (!arg.atEnd()) {
-        int width = 0, height = 0;
-        QByteArray data;
-        arg.beginStructure();
-        arg >> width >> height >> data;
-        arg.endStructure();
-    }
-    arg.endArray();
-    arg >> title >> text;
-    arg.endStructure();
-    return title;
-}
-
-// Whether an image list (a(iiay)) holds an image with pixels.
-bool HasImage(const QDBusArgument& arg) {
+// Reads an image list (a(iiay)): whether it holds an image with pixels.
+bool ReadImages(const QDBusArgument& arg) {
     bool any = false;
     arg.beginArray();
     while (!arg.atEnd()) {
@@ -211,17 +188,28 @@ bool HasImage(const QDBusArgument& arg) {
     return any;
 }
 
+// The title of a tooltip (sa(iiay)ss: icon name, images, title, text).
+QString ToolTipTitle(const QDBusArgument& arg) {
+    QString iconName, title, text;
+    arg.beginStructure();
+    arg >> iconName;
+    ReadImages(arg);
+    arg >> title >> text;
+    arg.endStructure();
+    return title;
+}
+
 // "bus name/object path" split at the first '/'.
 std::pair<QString, QString> SplitItem(const QString& item) {
     const qsizetype slash = item.indexOf(QLatin1Char('/'));
     if (slash < 0)
-        return {item, QStringLiteral("/StatusNotifierItem")};
+        return {item, Latin1(kItemPath)};
     return {item.left(slash), item.mid(slash)};
 }
 
 } // namespace
 
-struct CSessionBusFixture::Impl {
+struct SessionBusFixture::Impl {
     QString address;
     ChildProcess daemon;
     ChildProcess trayHost;
@@ -257,9 +245,8 @@ struct CSessionBusFixture::Impl {
 
     QVariant Property(const QString& service, const QString& path, const QString& interface,
                       const QString& name) {
-        QDBusMessage get = QDBusMessage::createMethodCall(service, path,
-                                                          Latin1(kPropertiesInterface),
-                                                          QStringLiteral("Get"));
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            service, path, Latin1(kPropertiesInterface), QStringLiteral("Get"));
         get << interface << name;
         const QDBusMessage reply = Call(get);
         if (!Succeeded(reply) || reply.arguments().isEmpty())
@@ -273,7 +260,7 @@ struct CSessionBusFixture::Impl {
         const QDBusMessage reply = Call(QDBusMessage::createMethodCall(
             Latin1(service), Latin1(path), Latin1(interface), Latin1(method)));
         return Succeeded(reply) && !reply.arguments().isEmpty() ? reply.arguments().first()
-                                                                 : QVariant();
+                                                                : QVariant();
     }
 
     bool HasOwner(const char* service) {
@@ -335,13 +322,13 @@ struct CSessionBusFixture::Impl {
     }
 };
 
-CSessionBusFixture::CSessionBusFixture() : m_impl(std::make_unique<Impl>()) {}
+SessionBusFixture::SessionBusFixture() : m_impl(std::make_unique<Impl>()) {}
 
-CSessionBusFixture::~CSessionBusFixture() {
+SessionBusFixture::~SessionBusFixture() {
     Stop();
 }
 
-bool CSessionBusFixture::Start() {
+bool SessionBusFixture::Start() {
     Impl& d = *m_impl;
     // The daemon reads its configuration once, at start: the file can go then.
     QTemporaryDir dir;
@@ -362,14 +349,12 @@ bool CSessionBusFixture::Start() {
         std::fprintf(stderr, "session bus: no dbus-daemon\n");
         return false;
     }
-    const bool started = d.daemon.Start({daemon.toStdString(),
-                                         "--config-file=" + config.fileName().toStdString(),
-                                         "--nofork", "--nopidfile",
-                                         "--print-address=" + std::to_string(fds[1])},
-                                        fds[1]);
+    const bool started =
+        d.daemon.Start({daemon.toStdString(), "--config-file=" + config.fileName().toStdString(),
+                        "--nofork", "--nopidfile", "--print-address=" + std::to_string(fds[1])},
+                       fds[1]);
     close(fds[1]);
-    const std::optional<std::string> address =
-        started ? ReadLine(fds[0], kWaitMs) : std::nullopt;
+    const std::optional<std::string> address = started ? ReadLine(fds[0], kWaitMs) : std::nullopt;
     close(fds[0]);
     if (!address || address->empty()) {
         std::fprintf(stderr, "session bus: dbus-daemon did not start\n");
@@ -383,7 +368,7 @@ bool CSessionBusFixture::Start() {
     return true;
 }
 
-void CSessionBusFixture::Stop() {
+void SessionBusFixture::Stop() {
     Impl& d = *m_impl;
     d.trayHost.Stop();
     d.notifications.Stop();
@@ -394,37 +379,36 @@ void CSessionBusFixture::Stop() {
     d.daemon.Stop();
 }
 
-QString CSessionBusFixture::Address() const {
+QString SessionBusFixture::Address() const {
     return m_impl->address;
 }
 
-bool CSessionBusFixture::StartTrayHost() {
+bool SessionBusFixture::StartTrayHost() {
     return m_impl->StartService(m_impl->trayHost, "watcher", kWatcherService);
 }
 
-void CSessionBusFixture::StopTrayHost() {
+void SessionBusFixture::StopTrayHost() {
     m_impl->StopService(m_impl->trayHost, kWatcherService);
 }
 
-QStringList CSessionBusFixture::TrayItems() {
+QStringList SessionBusFixture::TrayItems() {
     return m_impl
         ->Property(Latin1(kWatcherService), Latin1(kWatcherPath), Latin1(kWatcherService),
                    QStringLiteral("RegisteredStatusNotifierItems"))
         .toStringList();
 }
 
-bool CSessionBusFixture::WaitForTrayItems(int count, int timeoutMs) {
+bool SessionBusFixture::WaitForTrayItems(int count, int timeoutMs) {
     return QTest::qWaitFor([&] { return TrayItems().size() == count; }, timeoutMs);
 }
 
-int CSessionBusFixture::TrayRegistrations() {
+int SessionBusFixture::TrayRegistrations() {
     const QVariant count = m_impl->AskLog(kWatcherService, kRegistrationLogPath,
                                           kRegistrationLogInterface, "Registrations");
     return count.isValid() ? count.toInt() : -1;
 }
 
-std::optional<CSessionBusFixture::TrayItem> CSessionBusFixture::ReadTrayItem(
-    const QString& item) {
+std::optional<SessionBusFixture::TrayItem> SessionBusFixture::ReadTrayItem(const QString& item) {
     Impl& d = *m_impl;
     const auto [service, path] = SplitItem(item);
     QDBusMessage getAll = QDBusMessage::createMethodCall(
@@ -438,8 +422,10 @@ std::optional<CSessionBusFixture::TrayItem> CSessionBusFixture::ReadTrayItem(
     TrayItem result;
     result.title = properties.value(QStringLiteral("Title")).toString();
     result.status = properties.value(QStringLiteral("Status")).toString();
-    result.toolTip = ToolTipTitle(properties.value(QStringLiteral("ToolTip")).value<QDBusArgument>());
-    result.hasIcon = HasImage(properties.value(QStringLiteral("IconPixmap")).value<QDBusArgument>());
+    result.toolTip =
+        ToolTipTitle(properties.value(QStringLiteral("ToolTip")).value<QDBusArgument>());
+    result.hasIcon =
+        ReadImages(properties.value(QStringLiteral("IconPixmap")).value<QDBusArgument>());
     if (const std::optional<Impl::ItemMenu> menu = d.MenuOf(item)) {
         for (const MenuNode& entry : menu->root.children)
             if (!IsSeparator(entry))
@@ -448,15 +434,15 @@ std::optional<CSessionBusFixture::TrayItem> CSessionBusFixture::ReadTrayItem(
     return result;
 }
 
-bool CSessionBusFixture::ActivateTrayItem(const QString& item) {
+bool SessionBusFixture::ActivateTrayItem(const QString& item) {
     return m_impl->CallItem(item, QStringLiteral("Activate"));
 }
 
-bool CSessionBusFixture::ContextMenuTrayItem(const QString& item) {
+bool SessionBusFixture::ContextMenuTrayItem(const QString& item) {
     return m_impl->CallItem(item, QStringLiteral("ContextMenu"));
 }
 
-bool CSessionBusFixture::ClickTrayMenuItem(const QString& item, const QString& label) {
+bool SessionBusFixture::ClickTrayMenuItem(const QString& item, const QString& label) {
     Impl& d = *m_impl;
     const std::optional<Impl::ItemMenu> menu = d.MenuOf(item);
     if (!menu)
@@ -473,15 +459,15 @@ bool CSessionBusFixture::ClickTrayMenuItem(const QString& item, const QString& l
     return false;
 }
 
-bool CSessionBusFixture::StartNotificationService() {
+bool SessionBusFixture::StartNotificationService() {
     return m_impl->StartService(m_impl->notifications, "notifications", kNotificationsService);
 }
 
-void CSessionBusFixture::StopNotificationService() {
+void SessionBusFixture::StopNotificationService() {
     m_impl->StopService(m_impl->notifications, kNotificationsService);
 }
 
-QList<CSessionBusFixture::Notification> CSessionBusFixture::Notifications() {
+QList<SessionBusFixture::Notification> SessionBusFixture::Notifications() {
     const QVariant log = m_impl->AskLog(kNotificationsService, kNotificationLogPath,
                                         kNotificationLogInterface, "Received");
     QList<Notification> notifications;
@@ -494,6 +480,6 @@ QList<CSessionBusFixture::Notification> CSessionBusFixture::Notifications() {
     return notifications;
 }
 
-bool CSessionBusFixture::WaitForNotifications(int count, int timeoutMs) {
+bool SessionBusFixture::WaitForNotifications(int count, int timeoutMs) {
     return QTest::qWaitFor([&] { return Notifications().size() == count; }, timeoutMs);
 }

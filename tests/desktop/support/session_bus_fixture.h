@@ -12,6 +12,9 @@
 // child is killed when the test process dies, however it dies, and Stop()
 // (also run by the destructor) ends them all. Every wait is bounded.
 //
+// tessary_tray_qt_test(name sources...) in tests/desktop/CMakeLists.txt builds
+// such a suite with this fixture and runs it on xcb under xvfb-run.
+//
 // Tray icons on this bus:
 // - Qt chooses once per process, when the first tray icon is made, whether
 //   tray icons go to a status-notifier host. Start the tray host before that,
@@ -34,16 +37,16 @@
 #include <memory>
 #include <optional>
 
-class CSessionBusFixture {
+class SessionBusFixture {
 public:
     // Long enough for a loaded machine (sanitizer builds), short enough that
     // a test that waits for something that never comes ends soon.
     static constexpr int kWaitMs = 10000;
 
-    CSessionBusFixture();
-    ~CSessionBusFixture(); // Stop()
-    CSessionBusFixture(const CSessionBusFixture&) = delete;
-    CSessionBusFixture& operator=(const CSessionBusFixture&) = delete;
+    SessionBusFixture();
+    ~SessionBusFixture(); // Stop()
+    SessionBusFixture(const SessionBusFixture&) = delete;
+    SessionBusFixture& operator=(const SessionBusFixture&) = delete;
 
     // Starts the bus daemon and sets DBUS_SESSION_BUS_ADDRESS; false (with
     // the reason on stderr) when it cannot.
@@ -106,10 +109,10 @@ private:
 
 // The main function of a QtTest program that needs the private bus, in place
 // of QTEST_MAIN: starts the bus, then the QApplication, then runs the test
-// object, constructed as TestObject(CSessionBusFixture&).
+// object, constructed as TestObject(SessionBusFixture&).
 #define TESSARY_SESSION_BUS_TEST_MAIN(TestObject)                                                  \
     int main(int argc, char** argv) {                                                              \
-        CSessionBusFixture bus;                                                                    \
+        SessionBusFixture bus;                                                                     \
         if (!bus.Start())                                                                          \
             return 1;                                                                              \
         QApplication app(argc, argv);                                                              \
