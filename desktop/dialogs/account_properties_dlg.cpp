@@ -11,14 +11,6 @@
 
 namespace {
 
-enum : int {
-    IDC_USER_NAME = 1009,
-    IDC_PASSWORD = 1010,
-    IDC_UPDATE_SERVER = 1011,
-    IDC_UPDATE_PORT = 1012,
-    IDC_CHANGE = 1026,
-};
-
 constexpr int kMinPort = 1;
 constexpr int kMaxPort = 65535;
 // What a Locked password field shows; the stored digest is never shown.

@@ -19,6 +19,14 @@ class CAccountPropertiesDlg : public CDialog {
     Q_OBJECT
 
 public:
+    enum ControlId : int {
+        IDC_USER_NAME = 1009,
+        IDC_PASSWORD = 1010,
+        IDC_UPDATE_SERVER = 1011,
+        IDC_UPDATE_PORT = 1012,
+        IDC_CHANGE = 1026,
+    };
+
     explicit CAccountPropertiesDlg(QWidget* parent = nullptr);
 
     // Set by the caller before showing. After IDOK the user name and the

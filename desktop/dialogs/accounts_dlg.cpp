@@ -10,16 +10,6 @@
 #include <QEvent>
 #include <QListWidget>
 
-namespace {
-enum : int {
-    IDC_ACCOUNT_LIST = 1013,
-    IDC_ADD = 1014,
-    IDC_REMOVE = 1015,
-    IDC_SIGN_UP = 1016,
-    IDC_EDIT = 1017,
-};
-} // namespace
-
 CAccountsDlg::CAccountsDlg(CSharedData& data, QWidget* parent)
     : CDialog(IDD_ACCOUNTS, parent), m_data(data), m_list(DlgItem<QListWidget>(IDC_ACCOUNT_LIST)) {
     AttachDialogHeader(*this);

@@ -13,6 +13,14 @@ class CAccountsDlg : public CDialog {
     Q_OBJECT
 
 public:
+    enum ControlId : int {
+        IDC_ACCOUNT_LIST = 1013,
+        IDC_ADD = 1014,
+        IDC_REMOVE = 1015,
+        IDC_SIGN_UP = 1016,
+        IDC_EDIT = 1017,
+    };
+
     explicit CAccountsDlg(CSharedData& data = TheSharedData(), QWidget* parent = nullptr);
 
     QListWidget* AccountList() const { return m_list; }

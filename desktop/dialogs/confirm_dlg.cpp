@@ -2,13 +2,6 @@
 
 #include "platform/ui/data_exchange.h"
 
-namespace {
-enum : int {
-    IDC_QUESTION = 1032,
-    IDC_DO_NOT_SHOW_AGAIN = 1033,
-};
-} // namespace
-
 CConfirmDlg::CConfirmDlg(QWidget* parent) : CDialog(IDD_CONFIRM, parent) {
     SetCommandHandler(IDYES, [this] { EndReadingCheckBox(IDYES); });
     SetCommandHandler(IDNO, [this] { EndReadingCheckBox(IDNO); });

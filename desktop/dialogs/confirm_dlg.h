@@ -11,6 +11,11 @@ class CConfirmDlg : public CDialog {
     Q_OBJECT
 
 public:
+    enum ControlId : int {
+        IDC_QUESTION = 1032,
+        IDC_DO_NOT_SHOW_AGAIN = 1033,
+    };
+
     explicit CConfirmDlg(QWidget* parent = nullptr);
 
     std::string m_question;   // set by the caller before showing

@@ -10,14 +10,6 @@
 #include <QComboBox>
 
 namespace {
-enum : int {
-    IDC_ADDRESS = 1008,
-    IDC_ACCOUNT = 1019,
-    IDC_CONFIGURE = 1027,
-    IDC_STATIC_NOTE = 1028,
-    IDC_NO_UPDATES = 1029,
-};
-
 // Entry 0 of the address box; adapter i is entry i + 1.
 constexpr const char* kAutomatic = "Automatic";
 } // namespace

@@ -18,6 +18,14 @@ class CHostDlg : public CDialog {
     Q_OBJECT
 
 public:
+    enum ControlId : int {
+        IDC_ADDRESS = 1008,
+        IDC_ACCOUNT = 1019,
+        IDC_CONFIGURE = 1027,
+        IDC_STATIC_NOTE = 1028,
+        IDC_NO_UPDATES = 1029,
+    };
+
     explicit CHostDlg(QWidget* parent = nullptr);
 
     // Set by the caller before showing.

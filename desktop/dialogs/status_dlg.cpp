@@ -2,10 +2,6 @@
 
 #include "platform/ui/data_exchange.h"
 
-namespace {
-constexpr int IDC_LOG = 1025;
-} // namespace
-
 CStatusDlg::CStatusDlg(QWidget* parent) : CDialog(IDD_STATUS_LOG, parent) {}
 
 void CStatusDlg::DoDataExchange(CDataExchange& dx) {

@@ -11,6 +11,8 @@ class CStatusDlg : public CDialog {
     Q_OBJECT
 
 public:
+    enum ControlId : int { IDC_LOG = 1025 };
+
     explicit CStatusDlg(QWidget* parent = nullptr);
 
     std::string m_logText; // every line ending in CR LF

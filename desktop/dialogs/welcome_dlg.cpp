@@ -6,11 +6,6 @@
 #include "platform/ui/url_opener.h"
 
 namespace {
-enum : int {
-    IDC_CREATE_ACCOUNT = 1031,
-    IDC_MESSAGE = 1032,
-};
-
 constexpr const char* kConfigured =
     "Tessary is now configured and will keep your hosts updated. To change the way Tessary "
     "runs, select Options from the File menu. To change the way one of your hosts is updated, "

@@ -11,6 +11,8 @@ class CWelcomeDlg : public CDialog {
     Q_OBJECT
 
 public:
+    enum ControlId : int { IDC_CREATE_ACCOUNT = 1031 };
+
     explicit CWelcomeDlg(QWidget* parent = nullptr);
 };
 
@@ -19,6 +21,8 @@ class CWelcome2Dlg : public CDialog {
     Q_OBJECT
 
 public:
+    enum ControlId : int { IDC_MESSAGE = 1032 };
+
     explicit CWelcome2Dlg(QWidget* parent = nullptr);
 
     bool m_accountsConfigured = false; // set by the caller before showing

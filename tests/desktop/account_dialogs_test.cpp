@@ -16,34 +16,11 @@
 
 namespace {
 
-enum : int {
-    IDC_LIST = 1013,
-    IDC_ADD = 1014,
-    IDC_REMOVE = 1015,
-    IDC_SIGN_UP = 1016,
-    IDC_EDIT = 1017,
-    IDC_USER = 1009,
-    IDC_PASSWORD = 1010,
-    IDC_SERVER = 1011,
-    IDC_PORT = 1012,
-    IDC_CHANGE = 1026,
-};
+using Accounts = CAccountsDlg;
+using Props = CAccountPropertiesDlg;
 
 const char kSecretDigest[] = "5ebe2294ecd0e0f08eab7690d2a6ee69"; // "secret"
 const char kEmptyDigest[] = "d41d8cd98f00b204e9800998ecf8427e";  // ""
-
-std::string AccountText(int id, const std::string& serial, const std::string& user,
-                        const std::string& digest, const std::string& server, int port) {
-    return "Account ID\t" + std::to_string(id) + "\r\nSerial\t" + serial + "\r\nUser name\t" +
-           user + "\r\nPassword\t" + digest + "\r\nUpdate server\t" + server + "\r\nUpdate port\t" +
-           std::to_string(port) + "\r\n";
-}
-
-std::string HostText(const std::string& name, int accountId) {
-    return "Host name\t" + name + "\r\nAccount ID\t" + std::to_string(accountId) +
-           "\r\nHost type\tA\r\nGroup\tg\r\nAddress type\t0\r\nInterface number\t-1\r\n"
-           "IP address\t\r\nNo updates\t0\r\n";
-}
 
 // Which data files were replaced, in order (a save renames its temporary
 // file into place).
@@ -96,9 +73,7 @@ void PasteInto(CDialog& dialog, int id, const QString& text) {
 // Runs the account list dialog; drive gets it once it shows.
 int RunAccountsDialog(CSharedData& data, std::function<void(CAccountsDlg&)> drive) {
     CAccountsDlg dialog(data);
-    auto ran = WhenModal<CAccountsDlg>(std::move(drive));
-    const int result = dialog.DoModal();
-    return *ran ? result : -1;
+    return RunModal(dialog, std::move(drive));
 }
 
 } // namespace
@@ -131,16 +106,17 @@ private slots:
         CSharedData& data = LoadWith("");
         int result = RunAccountsDialog(data, [](CAccountsDlg& dialog) {
             WhenModal<CAccountPropertiesDlg>([](CAccountPropertiesDlg& props) {
-                QCOMPARE(props.GetDlgItemText(IDC_SERVER), QString("update.corvex.test"));
-                QCOMPARE(props.GetDlgItemText(IDC_PORT), QString("3822"));
-                QCOMPARE(props.GetDlgItemText(IDC_PASSWORD), QString());
-                QVERIFY(!props.DlgItem<QLineEdit>(IDC_PASSWORD)->isReadOnly());
-                QCOMPARE(props.focusWidget(), props.GetDlgItem(IDC_USER));
-                TypeInto(props, IDC_USER, "  alice  ");
-                TypeInto(props, IDC_PASSWORD, "secret");
+                QCOMPARE(props.GetDlgItemText(Props::IDC_UPDATE_SERVER),
+                         QString("update.corvex.test"));
+                QCOMPARE(props.GetDlgItemText(Props::IDC_UPDATE_PORT), QString("3822"));
+                QCOMPARE(props.GetDlgItemText(Props::IDC_PASSWORD), QString());
+                QVERIFY(!props.DlgItem<QLineEdit>(Props::IDC_PASSWORD)->isReadOnly());
+                QCOMPARE(props.focusWidget(), props.GetDlgItem(Props::IDC_USER_NAME));
+                TypeInto(props, Props::IDC_USER_NAME, "  alice  ");
+                TypeInto(props, Props::IDC_PASSWORD, "secret");
                 ClickButton(props, IDOK);
             });
-            ClickButton(dialog, IDC_ADD);
+            ClickButton(dialog, Accounts::IDC_ADD);
             QCOMPARE(ListTexts(dialog), QStringList{"alice"});
             ClickButton(dialog, IDOK);
         });
@@ -155,10 +131,10 @@ private slots:
         CSharedData& data = LoadWith(before);
         RunAccountsDialog(data, [](CAccountsDlg& dialog) {
             WhenModal<CAccountPropertiesDlg>([](CAccountPropertiesDlg& props) {
-                TypeInto(props, IDC_USER, "bob");
+                TypeInto(props, Props::IDC_USER_NAME, "bob");
                 QTest::keyClick(&props, Qt::Key_Escape);
             });
-            ClickButton(dialog, IDC_ADD);
+            ClickButton(dialog, Accounts::IDC_ADD);
             QTest::keyClick(&dialog, Qt::Key_Escape);
         });
         QCOMPARE(DataFixture::Read("accounts.dat"), before);
@@ -177,20 +153,20 @@ private slots:
         CSharedData& data = LoadWith(alice + AccountText(4, "23", "bob", "0123abcd", "s2", 80));
         RunAccountsDialog(data, [how](CAccountsDlg& dialog) {
             WhenModal<CAccountPropertiesDlg>([](CAccountPropertiesDlg& props) {
-                auto* password = props.DlgItem<QLineEdit>(IDC_PASSWORD);
+                auto* password = props.DlgItem<QLineEdit>(Props::IDC_PASSWORD);
                 QCOMPARE(password->text(), QString("xxxx"));
                 QVERIFY(password->isReadOnly());
-                QCOMPARE(props.GetDlgItemText(IDC_USER), QString("bob"));
-                QCOMPARE(props.GetDlgItemText(IDC_PORT), QString("80"));
-                TypeInto(props, IDC_USER, " robert ");
-                TypeInto(props, IDC_SERVER, "\tupdate.example.test ");
-                TypeInto(props, IDC_PORT, "8080");
+                QCOMPARE(props.GetDlgItemText(Props::IDC_USER_NAME), QString("bob"));
+                QCOMPARE(props.GetDlgItemText(Props::IDC_UPDATE_PORT), QString("80"));
+                TypeInto(props, Props::IDC_USER_NAME, " robert ");
+                TypeInto(props, Props::IDC_UPDATE_SERVER, "\tupdate.example.test ");
+                TypeInto(props, Props::IDC_UPDATE_PORT, "8080");
                 ClickButton(props, IDOK);
             });
             ClickItem(dialog, 1);
             QListWidget* list = dialog.AccountList();
             if (how == "button") {
-                ClickButton(dialog, IDC_EDIT);
+                ClickButton(dialog, Accounts::IDC_EDIT);
             } else if (how == "item") {
                 QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                                    list->visualItemRect(list->item(1)).center());
@@ -219,8 +195,8 @@ private slots:
         CSharedData& data = LoadWith(AccountText(0, "17", "alice", kSecretDigest, "s1", 3822));
         RunAccountsDialog(data, [typed](CAccountsDlg& dialog) {
             WhenModal<CAccountPropertiesDlg>([typed](CAccountPropertiesDlg& props) {
-                ClickButton(props, IDC_CHANGE);
-                auto* password = props.DlgItem<QLineEdit>(IDC_PASSWORD);
+                ClickButton(props, Props::IDC_CHANGE);
+                auto* password = props.DlgItem<QLineEdit>(Props::IDC_PASSWORD);
                 QCOMPARE(password->text(), QString());
                 QVERIFY(!password->isReadOnly());
                 QCOMPARE(props.focusWidget(), password);
@@ -228,7 +204,7 @@ private slots:
                 ClickButton(props, IDOK);
             });
             ClickItem(dialog, 0);
-            ClickButton(dialog, IDC_EDIT);
+            ClickButton(dialog, Accounts::IDC_EDIT);
             ClickButton(dialog, IDOK);
         });
         QCOMPARE(DataFixture::ReadQ("accounts.dat"),
@@ -253,12 +229,12 @@ private slots:
                                      "Update server\ts1\r\nUpdate port\t3822\r\n");
         RunAccountsDialog(data, [typed](CAccountsDlg& dialog) {
             WhenModal<CAccountPropertiesDlg>([typed](CAccountPropertiesDlg& props) {
-                QVERIFY(!props.DlgItem<QLineEdit>(IDC_PASSWORD)->isReadOnly());
-                TypeInto(props, IDC_PASSWORD, typed);
+                QVERIFY(!props.DlgItem<QLineEdit>(Props::IDC_PASSWORD)->isReadOnly());
+                TypeInto(props, Props::IDC_PASSWORD, typed);
                 ClickButton(props, IDOK);
             });
             ClickItem(dialog, 0);
-            ClickButton(dialog, IDC_EDIT);
+            ClickButton(dialog, Accounts::IDC_EDIT);
             ClickButton(dialog, IDOK);
         });
         QCOMPARE(
@@ -276,11 +252,11 @@ private slots:
                     std::lock_guard lock(data.mutex);
                     data.accounts[0].m_serial = "18";
                 }
-                TypeInto(props, IDC_USER, "al");
+                TypeInto(props, Props::IDC_USER_NAME, "al");
                 ClickButton(props, IDOK);
             });
             ClickItem(dialog, 0);
-            ClickButton(dialog, IDC_EDIT);
+            ClickButton(dialog, Accounts::IDC_EDIT);
             ClickButton(dialog, IDOK);
         });
         QCOMPARE(DataFixture::Read("accounts.dat"),
@@ -292,26 +268,27 @@ private slots:
         const std::string b = AccountText(1, "2", "b", "d1", "s", 1);
         const std::string c = AccountText(2, "3", "c", "d2", "s", 1);
         CSharedData& data =
-            LoadWith(a + b + c, HostText("h0", 1) + HostText("h1", 0) + HostText("h2", 1) +
-                                    HostText("h3", 2) + HostText("h4", 1) + HostText("h5", 0));
+            LoadWith(a + b + c, HostText("h0", 1, "g") + HostText("h1", 0, "g") +
+                                    HostText("h2", 1, "g") + HostText("h3", 2, "g") +
+                                    HostText("h4", 1, "g") + HostText("h5", 0, "g"));
         SaveOrder saves;
         RunAccountsDialog(data, [&saves](CAccountsDlg& dialog) {
             ClickItem(dialog, 1);
-            ClickButton(dialog, IDC_REMOVE);
+            ClickButton(dialog, Accounts::IDC_REMOVE);
             QCOMPARE(ListTexts(dialog), QStringList({"a", "c"}));
             QCOMPARE(saves.Names(), QStringList({"hosts.dat", "accounts.dat"}));
 
             WhenModal<CAccountPropertiesDlg>([](CAccountPropertiesDlg& props) {
-                TypeInto(props, IDC_USER, "dave");
-                TypeInto(props, IDC_PASSWORD, "secret");
+                TypeInto(props, Props::IDC_USER_NAME, "dave");
+                TypeInto(props, Props::IDC_PASSWORD, "secret");
                 ClickButton(props, IDOK);
             });
-            ClickButton(dialog, IDC_ADD);
+            ClickButton(dialog, Accounts::IDC_ADD);
             QCOMPARE(ListTexts(dialog), QStringList({"a", "c", "dave"}));
             ClickButton(dialog, IDOK);
         });
         QCOMPARE(DataFixture::Read("hosts.dat"),
-                 HostText("h1", 0) + HostText("h3", 2) + HostText("h5", 0));
+                 HostText("h1", 0, "g") + HostText("h3", 2, "g") + HostText("h5", 0, "g"));
         QCOMPARE(DataFixture::Read("accounts.dat"),
                  a + c + AccountText(1, "none", "dave", kSecretDigest, "update.corvex.test", 3822));
     }
@@ -320,10 +297,10 @@ private slots:
     // on, although the list has the focus and a current item.
     void nothingSelectedNothingHappens() {
         const std::string before = AccountText(0, "1", "a", "d0", "s", 1);
-        CSharedData& data = LoadWith(before, HostText("h0", 0));
+        CSharedData& data = LoadWith(before, HostText("h0", 0, "g"));
         SaveOrder saves;
         RunAccountsDialog(data, [](CAccountsDlg& dialog) {
-            QCOMPARE(dialog.focusWidget(), dialog.GetDlgItem(IDC_LIST));
+            QCOMPARE(dialog.focusWidget(), dialog.GetDlgItem(Accounts::IDC_ACCOUNT_LIST));
             QCOMPARE(dialog.SelectedAccount(), -1);
             // An account dialog would hold up the click until it closed.
             bool opened = false;
@@ -333,8 +310,8 @@ private slots:
                 if (opened)
                     props->EndDialog(IDCANCEL);
             });
-            ClickButton(dialog, IDC_EDIT);
-            ClickButton(dialog, IDC_REMOVE);
+            ClickButton(dialog, Accounts::IDC_EDIT);
+            ClickButton(dialog, Accounts::IDC_REMOVE);
             QTest::qWait(100);
             QVERIFY(!opened);
             QCOMPARE(ListTexts(dialog), QStringList{"a"});
@@ -348,7 +325,7 @@ private slots:
         CSharedData& data = LoadWith("");
         UrlRecorder pages;
         RunAccountsDialog(data, [](CAccountsDlg& dialog) {
-            ClickButton(dialog, IDC_SIGN_UP);
+            ClickButton(dialog, Accounts::IDC_SIGN_UP);
             QVERIFY(dialog.isVisible());
             ClickButton(dialog, IDOK);
         });
@@ -377,20 +354,19 @@ private slots:
         props.m_userName = "alice";
         props.m_updateServer = "s";
         props.m_updatePort = 3822;
-        WhenModal<CAccountPropertiesDlg>([&](CAccountPropertiesDlg&) {
-            TypeInto(props, IDC_PORT, typed);
+        const int result = RunModal<CAccountPropertiesDlg>(props, [&](CAccountPropertiesDlg&) {
+            TypeInto(props, Props::IDC_UPDATE_PORT, typed);
             ClickButton(props, IDOK);
             if (message.isEmpty())
                 return;
             QVERIFY(props.isVisible());
             QCOMPARE(boxes.Texts(), QStringList{message});
             QCOMPARE(boxes.requests[0].icon, MessageBoxIcon::Warning);
-            auto* edit = props.DlgItem<QLineEdit>(IDC_PORT);
+            auto* edit = props.DlgItem<QLineEdit>(Props::IDC_UPDATE_PORT);
             QCOMPARE(props.focusWidget(), edit);
             QCOMPARE(edit->selectedText(), typed);
             QTest::keyClick(&props, Qt::Key_Escape);
         });
-        const int result = props.DoModal();
         QCOMPARE(result, message.isEmpty() ? IDOK : IDCANCEL);
         if (result == IDOK) {
             QCOMPARE(props.m_updatePort, port);
@@ -410,29 +386,35 @@ private slots:
         const QString serverBreaks = "The update server cannot contain tabs or line breaks.";
         QTest::newRow("blank user name") << "   "
                                          << "s"
-                                         << "1" << int(IDC_USER) << QStringList();
+                                         << "1" << int(Props::IDC_USER_NAME) << QStringList();
         QTest::newRow("blank server") << "a"
                                       << " \t "
-                                      << "1" << int(IDC_SERVER) << QStringList();
+                                      << "1" << int(Props::IDC_UPDATE_SERVER) << QStringList();
         QTest::newRow("port before blanks")
             << " "
             << " "
-            << "0" << int(IDC_PORT) << QStringList{"Please enter an integer between 1 and 65535."};
-        QTest::newRow("user name before server") << " "
-                                                 << "a\tb"
-                                                 << "1" << int(IDC_USER) << QStringList();
-        QTest::newRow("TAB in user name") << "al\tice"
-                                          << "s"
-                                          << "1" << int(IDC_USER) << QStringList{userBreaks};
-        QTest::newRow("CR LF in user name") << "al\r\nice"
-                                            << "s"
-                                            << "1" << int(IDC_USER) << QStringList{userBreaks};
-        QTest::newRow("LF in server") << "alice"
-                                      << "update\n.test"
-                                      << "1" << int(IDC_SERVER) << QStringList{serverBreaks};
-        QTest::newRow("CR in server") << "alice"
-                                      << " a\rb "
-                                      << "1" << int(IDC_SERVER) << QStringList{serverBreaks};
+            << "0" << int(Props::IDC_UPDATE_PORT)
+            << QStringList{"Please enter an integer between 1 and 65535."};
+        QTest::newRow("user name before server")
+            << " "
+            << "a\tb"
+            << "1" << int(Props::IDC_USER_NAME) << QStringList();
+        QTest::newRow("TAB in user name")
+            << "al\tice"
+            << "s"
+            << "1" << int(Props::IDC_USER_NAME) << QStringList{userBreaks};
+        QTest::newRow("CR LF in user name")
+            << "al\r\nice"
+            << "s"
+            << "1" << int(Props::IDC_USER_NAME) << QStringList{userBreaks};
+        QTest::newRow("LF in server")
+            << "alice"
+            << "update\n.test"
+            << "1" << int(Props::IDC_UPDATE_SERVER) << QStringList{serverBreaks};
+        QTest::newRow("CR in server")
+            << "alice"
+            << " a\rb "
+            << "1" << int(Props::IDC_UPDATE_SERVER) << QStringList{serverBreaks};
     }
     void refusedFields() {
         QFETCH(QString, user);
@@ -442,11 +424,11 @@ private slots:
         QFETCH(QStringList, messages);
         MessageBoxRecorder boxes;
         CAccountPropertiesDlg props;
-        WhenModal<CAccountPropertiesDlg>([&](CAccountPropertiesDlg&) {
-            PasteInto(props, IDC_USER, user);
-            PasteInto(props, IDC_SERVER, server);
-            PasteInto(props, IDC_PORT, port);
-            QCOMPARE(props.GetDlgItemText(IDC_USER), user);
+        const int result = RunModal<CAccountPropertiesDlg>(props, [&](CAccountPropertiesDlg&) {
+            PasteInto(props, Props::IDC_USER_NAME, user);
+            PasteInto(props, Props::IDC_UPDATE_SERVER, server);
+            PasteInto(props, Props::IDC_UPDATE_PORT, port);
+            QCOMPARE(props.GetDlgItemText(Props::IDC_USER_NAME), user);
             ClickButton(props, IDOK);
             QVERIFY(props.isVisible());
             QCOMPARE(boxes.Texts(), messages);
@@ -459,15 +441,15 @@ private slots:
             QCOMPARE(edit->selectedText(), edit->text());
             ClickButton(props, IDCANCEL);
         });
-        QCOMPARE(props.DoModal(), IDCANCEL);
+        QCOMPARE(result, IDCANCEL);
     }
 
     // A TAB pasted into a field is refused and nothing is stored; pasting
     // the same text without it stores the account, which reloads intact.
     void aPastedTabIsRefusedUntilItIsGone_data() {
         QTest::addColumn<int>("field");
-        QTest::newRow("user name") << int(IDC_USER);
-        QTest::newRow("update server") << int(IDC_SERVER);
+        QTest::newRow("user name") << int(Props::IDC_USER_NAME);
+        QTest::newRow("update server") << int(Props::IDC_UPDATE_SERVER);
     }
     void aPastedTabIsRefusedUntilItIsGone() {
         QFETCH(int, field);
@@ -476,7 +458,7 @@ private slots:
         MessageBoxRecorder boxes;
         RunAccountsDialog(data, [&](CAccountsDlg& dialog) {
             WhenModal<CAccountPropertiesDlg>([&](CAccountPropertiesDlg& props) {
-                TypeInto(props, IDC_USER, "bob");
+                TypeInto(props, Props::IDC_USER_NAME, "bob");
                 PasteInto(props, field, "tab\there");
                 ClickButton(props, IDOK);
                 QVERIFY(props.isVisible());
@@ -487,11 +469,12 @@ private slots:
                 PasteInto(props, field, "tab here");
                 ClickButton(props, IDOK);
             });
-            ClickButton(dialog, IDC_ADD);
+            ClickButton(dialog, Accounts::IDC_ADD);
             ClickButton(dialog, IDOK);
         });
-        const std::string user = field == IDC_USER ? "tab here" : "bob";
-        const std::string server = field == IDC_SERVER ? "tab here" : "update.corvex.test";
+        const std::string user = field == Props::IDC_USER_NAME ? "tab here" : "bob";
+        const std::string server =
+            field == Props::IDC_UPDATE_SERVER ? "tab here" : "update.corvex.test";
         const std::string added = AccountText(1, "none", user, kEmptyDigest, server, 3822);
         QCOMPARE(DataFixture::Read("accounts.dat"), before + added);
 

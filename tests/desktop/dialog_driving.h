@@ -103,6 +103,14 @@ std::shared_ptr<bool> WhenModal(std::function<void(T&)> action, int timeoutMs = 
     return ran;
 }
 
+// Runs the dialog modally; drive gets it once it shows. The dialog's
+// result, or -1 when drive never ran.
+template <class T> int RunModal(T& dialog, std::function<void(T&)> drive) {
+    auto ran = WhenModal<T>(std::move(drive));
+    const int result = dialog.DoModal();
+    return *ran ? result : -1;
+}
+
 // Replaces a line edit's text by typing, as a user would.
 inline void TypeInto(CDialog& dialog, int id, const QString& text) {
     auto* edit = dialog.DlgItem<QLineEdit>(id);

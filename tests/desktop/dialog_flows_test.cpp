@@ -4,6 +4,7 @@
 // lists while a run works.
 #include "tests/desktop/data_fixture.h"
 #include "tests/desktop/dialog_driving.h"
+#include "tests/desktop/run_waits.h"
 
 #include "client/adapters.h"
 #include "client/password_digest.h"
@@ -25,7 +26,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <condition_variable>
@@ -33,36 +33,11 @@
 
 namespace {
 
-enum : int {
-    IDC_REMOVE = 1015,
-    IDC_USER = 1009,
-    IDC_PASSWORD = 1010,
-    IDC_SERVER = 1011,
-    IDC_PORT = 1012,
-    IDC_MESSAGE = 1032,
-    IDC_DO_NOT_SHOW_AGAIN = 1033,
-    IDC_LOG = 1025,
-};
+using Props = CAccountPropertiesDlg;
 
 constexpr int kWaitMs = 10000;
 const char kPwDigest[] = "8fe4c11451281c094a6578e6ddbf5eed"; // "pw"
 const char kServerSerial[] = "7F3A";
-
-std::string AccountText(int id, const std::string& serial, const std::string& user,
-                        const std::string& server, int port) {
-    return "Account ID\t" + std::to_string(id) + "\r\nSerial\t" + serial + "\r\nUser name\t" +
-           user + "\r\nPassword\t" + kPwDigest + "\r\nUpdate server\t" + server +
-           "\r\nUpdate port\t" + std::to_string(port) + "\r\n";
-}
-
-std::string HostText(const std::string& name, int accountId, const std::string& group,
-                     int addressType = 0, int interfaceNumber = -1,
-                     const std::string& address = "") {
-    return "Host name\t" + name + "\r\nAccount ID\t" + std::to_string(accountId) +
-           "\r\nHost type\tA\r\nGroup\t" + group + "\r\nAddress type\t" +
-           std::to_string(addressType) + "\r\nInterface number\t" +
-           std::to_string(interfaceNumber) + "\r\nIP address\t" + address + "\r\nNo updates\t0\r\n";
-}
 
 std::string OptionsText(int launch, int showWelcome, int confirmNormal, int confirmService) {
     return "Launch\t" + std::to_string(launch) + "\r\nAuto Refresh\t1\r\nShow welcome\t" +
@@ -106,19 +81,6 @@ private:
     bool m_reached = false;
     bool m_open = false;
 };
-
-// Waits while the window keeps handling the runs' messages.
-bool WaitUntilRunsEnd(CMainFrame& frame) {
-    QElapsedTimer timer;
-    timer.start();
-    while (frame.Runs().IsBusy()) {
-        if (timer.elapsed() > kWaitMs)
-            return false;
-        QTest::qWait(5);
-    }
-    QCoreApplication::processEvents();
-    return true;
-}
 
 QStringList AccountItems(const CMainFrame& frame) {
     QStringList texts;
@@ -171,10 +133,10 @@ class DialogFlowsTest : public QObject {
     std::function<void(CAccountPropertiesDlg&)> TypeServerAccount() {
         const QString port = QString::number(m_server.Port());
         return [port](CAccountPropertiesDlg& props) {
-            TypeInto(props, IDC_USER, "u1");
-            TypeInto(props, IDC_PASSWORD, "pw");
-            TypeInto(props, IDC_SERVER, "127.0.0.1");
-            TypeInto(props, IDC_PORT, port);
+            TypeInto(props, Props::IDC_USER_NAME, "u1");
+            TypeInto(props, Props::IDC_PASSWORD, "pw");
+            TypeInto(props, Props::IDC_UPDATE_SERVER, "127.0.0.1");
+            TypeInto(props, Props::IDC_UPDATE_PORT, port);
             ClickButton(props, IDOK);
         };
     }
@@ -242,7 +204,8 @@ private slots:
                                   gate.WaitHere();
                                   return standard;
                               });
-        const std::string newAccount = AccountText(0, "none", "u1", "127.0.0.1", m_server.Port());
+        const std::string newAccount =
+            AccountText(0, "none", "u1", kPwDigest, "127.0.0.1", m_server.Port());
         QString closingText;
         std::string accountsWhileWelcome;
 
@@ -255,7 +218,7 @@ private slots:
                 QTest::keyClick(&props, Qt::Key_Escape);
             });
         auto closed = WhenModal<CWelcome2Dlg>([&](CWelcome2Dlg& dialog) {
-            closingText = dialog.GetDlgItemText(IDC_MESSAGE);
+            closingText = dialog.GetDlgItemText(CWelcome2Dlg::IDC_MESSAGE);
             accountsWhileWelcome = DataFixture::Read("accounts.dat");
             gate.Open();
             ClickButton(dialog, IDOK);
@@ -283,7 +246,7 @@ private slots:
             return;
         }
         QCOMPARE(DataFixture::Read("accounts.dat"),
-                 AccountText(0, kServerSerial, "u1", "127.0.0.1", m_server.Port()));
+                 AccountText(0, kServerSerial, "u1", kPwDigest, "127.0.0.1", m_server.Port()));
         QCOMPARE(DataFixture::Read("hosts.dat"), HostText("home.example", 0, "home"));
         QCOMPARE(StatusLogWithoutTimeStamps(),
                  "Connecting to server... (127.0.0.1:" + Port() +
@@ -319,16 +282,17 @@ private slots:
         QVERIFY(m_server.WaitUntilIdle());
         const bool service = launch == LaunchAsService;
         QCOMPARE(Connections(), service ? 0 : 1);
-        QCOMPARE(
-            DataFixture::Read("accounts.dat"),
-            AccountText(0, service ? "none" : kServerSerial, "u1", "127.0.0.1", m_server.Port()));
+        QCOMPARE(DataFixture::Read("accounts.dat"),
+                 AccountText(0, service ? "none" : kServerSerial, "u1", kPwDigest, "127.0.0.1",
+                             m_server.Port()));
     }
 
     // Manage Accounts: the changes are stored as they are made; the tree is
     // rebuilt once the dialog closes, and no run starts.
     void manageAccounts() {
-        DataFixture::Write("accounts.dat", AccountText(0, "1", "u1", "127.0.0.1", 1) +
-                                               AccountText(1, "2", "u2", "127.0.0.1", 1));
+        DataFixture::Write("accounts.dat",
+                           AccountText(0, "1", "u1", kPwDigest, "127.0.0.1", 1) +
+                               AccountText(1, "2", "u2", kPwDigest, "127.0.0.1", 1));
         DataFixture::Write("hosts.dat", HostText("a.example", 0, "g") +
                                             HostText("b.example", 1, "g") +
                                             HostText("c.example", 0, "h"));
@@ -338,14 +302,15 @@ private slots:
         QCOMPARE(AccountItems(*frame), QStringList({"u1 (127.0.0.1)", "u2 (127.0.0.1)"}));
         auto managed = WhenModal<CAccountsDlg>([&frame](CAccountsDlg& dialog) {
             ClickAccount(dialog, 0);
-            ClickButton(dialog, IDC_REMOVE);
+            ClickButton(dialog, CAccountsDlg::IDC_REMOVE);
             QCOMPARE(AccountItems(*frame).size(), 2); // not before the dialog closes
             QTest::keyClick(&dialog, Qt::Key_Escape); // the result does not matter
         });
         frame->OnCommand(ID_MANAGE_ACCOUNTS);
         QVERIFY(*managed);
         QCOMPARE(AccountItems(*frame), QStringList{"u2 (127.0.0.1)"});
-        QCOMPARE(DataFixture::Read("accounts.dat"), AccountText(1, "2", "u2", "127.0.0.1", 1));
+        QCOMPARE(DataFixture::Read("accounts.dat"),
+                 AccountText(1, "2", "u2", kPwDigest, "127.0.0.1", 1));
         QCOMPARE(DataFixture::Read("hosts.dat"), HostText("b.example", 1, "g"));
         QVERIFY(!frame->Runs().IsBusy());
         QCOMPARE(Connections(), connections);
@@ -371,15 +336,15 @@ private slots:
     void hostProperties() {
         QFETCH(int, hostIndex);
         QFETCH(QString, hostsAfter);
-        DataFixture::Write("accounts.dat", AccountText(0, "1", "u1", "127.0.0.1", 1) +
-                                               AccountText(1, "2", "u2", "127.0.0.1", 1));
+        DataFixture::Write("accounts.dat",
+                           AccountText(0, "1", "u1", kPwDigest, "127.0.0.1", 1) +
+                               AccountText(1, "2", "u2", kPwDigest, "127.0.0.1", 1));
         // Bare LF line ends: the save shows in the file even when nothing changes.
-        std::string hosts = HostText("a.example", 0, "g1") + HostText("b.example", 1, "g1") +
-                            HostText("c.example", 0, "G1") +
-                            HostText("s.example", 0, "g2", AddressStatic, 0, "5.6.7.8");
-        for (std::string::size_type at; (at = hosts.find("\r\n")) != std::string::npos;)
-            hosts.erase(at, 1);
-        DataFixture::Write("hosts.dat", hosts);
+        DataFixture::Write(
+            "hosts.dat",
+            WithBareLineFeeds(HostText("a.example", 0, "g1") + HostText("b.example", 1, "g1") +
+                              HostText("c.example", 0, "G1") +
+                              HostText("s.example", 0, "g2", AddressStatic, 0, "5.6.7.8")));
         auto frame = CreateFrame();
         QVERIFY(frame);
         SelectHost(*frame, hostIndex);
@@ -388,7 +353,7 @@ private slots:
 
         auto edited = WhenModal<CHostDlg>([hostIndex](CHostDlg& dialog) {
             QCOMPARE(dialog.AddressBox()->itemText(2), QString("10.1.0.5 (eth1)"));
-            QCOMPARE(dialog.GetDlgItemText(1019),
+            QCOMPARE(dialog.GetDlgItemText(CHostDlg::IDC_ACCOUNT),
                      QString(hostIndex == 1 ? "Account: u2" : "Account: u1"));
             if (!dialog.IsStaticPresentation()) {
                 QTest::keyClick(dialog.AddressBox(), Qt::Key_Down);
@@ -440,9 +405,10 @@ private slots:
                 : "Are you sure you want to exit Tessary? Tessary is not running as a background "
                   "service, so if you close the program your hosts may not be kept up to date.";
         auto asked = WhenModal<CConfirmDlg>([&](CConfirmDlg& dialog) {
-            QCOMPARE(dialog.GetDlgItemText(IDC_MESSAGE), question);
+            QCOMPARE(dialog.GetDlgItemText(CConfirmDlg::IDC_QUESTION), question);
             if (ticked)
-                QTest::mouseClick(dialog.GetDlgItem(IDC_DO_NOT_SHOW_AGAIN), Qt::LeftButton);
+                QTest::mouseClick(dialog.GetDlgItem(CConfirmDlg::IDC_DO_NOT_SHOW_AGAIN),
+                                  Qt::LeftButton);
             if (how == "Esc")
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             else if (how == "close box")
@@ -473,7 +439,7 @@ private slots:
         DataFixture::Write("status.log", "01/02/2024 10:00:00\tConnecting to server...\n"
                                          "01/02/2024 10:00:01\tLogged out");
         auto shown = WhenModal<CStatusDlg>([](CStatusDlg& dialog) {
-            QCOMPARE(dialog.GetDlgItemText(IDC_LOG),
+            QCOMPARE(dialog.GetDlgItemText(CStatusDlg::IDC_LOG),
                      QString("01/02/2024 10:00:00\tConnecting to server...\r\n"
                              "01/02/2024 10:00:01\tLogged out\r\n"));
             ClickButton(dialog, IDOK);
@@ -491,9 +457,10 @@ private slots:
     void anAccountRemovedDuringARun() {
         m_server.SetAccounts({ServerAccount("u1", {{"a.example", "A", "ga", ""}}),
                               ServerAccount("u2", {{"b.example", "A", "gb", ""}})});
-        const std::string u1 = AccountText(0, kServerSerial, "u1", "127.0.0.1", m_server.Port());
-        DataFixture::Write("accounts.dat",
-                           u1 + AccountText(1, kServerSerial, "u2", "127.0.0.1", m_server.Port()));
+        const std::string u1 =
+            AccountText(0, kServerSerial, "u1", kPwDigest, "127.0.0.1", m_server.Port());
+        DataFixture::Write("accounts.dat", u1 + AccountText(1, kServerSerial, "u2", kPwDigest,
+                                                            "127.0.0.1", m_server.Port()));
         DataFixture::Write("hosts.dat", HostText("a.example", 0, "ga"));
         auto frame = CreateFrame();
         QVERIFY(frame);
@@ -514,7 +481,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), kWaitMs);
         auto removed = WhenModal<CAccountsDlg>([&gate](CAccountsDlg& dialog) {
             ClickAccount(dialog, 1);
-            ClickButton(dialog, IDC_REMOVE);
+            ClickButton(dialog, CAccountsDlg::IDC_REMOVE);
             gate.Open();
             ClickButton(dialog, IDOK);
         });
@@ -535,7 +502,7 @@ private slots:
         m_server.SetAccounts(
             {ServerAccount("u1", {{"h1.example", "A", "g1", ""}, {"h2.example", "A", "g2", ""}})});
         DataFixture::Write("accounts.dat",
-                           AccountText(0, "old", "u1", "127.0.0.1", m_server.Port()));
+                           AccountText(0, "old", "u1", kPwDigest, "127.0.0.1", m_server.Port()));
         DataFixture::Write("hosts.dat", HostText("gone.example", 0, "g0") +
                                             HostText("h1.example", 0, "g1") +
                                             HostText("h2.example", 0, "g2"));

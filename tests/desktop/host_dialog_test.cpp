@@ -15,52 +15,11 @@
 
 namespace {
 
-enum : int {
-    IDC_ADDRESS = 1008,
-    IDC_ACCOUNT = 1019,
-    IDC_CONFIGURE = 1027,
-    IDC_STATIC_NOTE = 1028,
-    IDC_NO_UPDATES = 1029,
-};
-
 const CAdapterList kThreeAdapters = {
     {"eth0", "10.0.0.5"}, {"wlan0", "192.168.1.20"}, {"eth2", "172.16.0.9"}};
 
-struct HostFields {
-    std::string name;
-    int accountId;
-    std::string group;
-    int addressType = 0;
-    int interfaceNumber = -1;
-    std::string address;
-    int noUpdates = 0;
-};
-
-HostFields Host(std::string name, int accountId, std::string group, int addressType = 0,
-                int interfaceNumber = -1, std::string address = "", int noUpdates = 0) {
-    return {std::move(name), accountId,          std::move(group), addressType,
-            interfaceNumber, std::move(address), noUpdates};
-}
-
-std::string HostText(const HostFields& h) {
-    return "Host name\t" + h.name + "\r\nAccount ID\t" + std::to_string(h.accountId) +
-           "\r\nHost type\tA\r\nGroup\t" + h.group + "\r\nAddress type\t" +
-           std::to_string(h.addressType) + "\r\nInterface number\t" +
-           std::to_string(h.interfaceNumber) + "\r\nIP address\t" + h.address + "\r\nNo updates\t" +
-           std::to_string(h.noUpdates) + "\r\n";
-}
-
-const std::string kAccounts = "Account ID\t0\r\nSerial\t1\r\nUser name\talice\r\nPassword\td\r\n"
-                              "Update server\ts\r\nUpdate port\t1\r\n"
-                              "Account ID\t1\r\nSerial\t1\r\nUser name\tbob\r\nPassword\td\r\n"
-                              "Update server\ts\r\nUpdate port\t1\r\n";
-
-// Runs the host dialog with the given settings; drive gets it once shown.
-int RunHostDialog(CHostDlg& dialog, std::function<void(CHostDlg&)> drive) {
-    auto ran = WhenModal<CHostDlg>(std::move(drive));
-    const int result = dialog.DoModal();
-    return *ran ? result : -1;
-}
+const std::string kAccounts =
+    AccountText(0, "1", "alice", "d", "s", 1) + AccountText(1, "1", "bob", "d", "s", 1);
 
 } // namespace
 
@@ -109,7 +68,7 @@ private slots:
         dialog.m_addressType = addressType;
         dialog.m_interfaceNumber = interfaceNumber;
         dialog.m_ipAddress = "1.2.3.4";
-        const int result = RunHostDialog(dialog, [&](CHostDlg&) {
+        const int result = RunModal<CHostDlg>(dialog, [&](CHostDlg&) {
             QComboBox* box = dialog.AddressBox();
             QCOMPARE(box->count(), adapters + 1);
             QCOMPARE(box->itemText(0), QString("Automatic"));
@@ -117,8 +76,8 @@ private slots:
                 QCOMPARE(box->itemText(2), QString("192.168.1.20 (wlan0)"));
             QCOMPARE(box->currentText(), shown);
             QVERIFY(box->isEnabled());
-            QVERIFY(dialog.GetDlgItem(IDC_NO_UPDATES)->isEnabled());
-            QVERIFY(!dialog.GetDlgItem(IDC_STATIC_NOTE)->isVisible());
+            QVERIFY(dialog.GetDlgItem(CHostDlg::IDC_NO_UPDATES)->isEnabled());
+            QVERIFY(!dialog.GetDlgItem(CHostDlg::IDC_STATIC_NOTE)->isVisible());
             ClickButton(dialog, IDOK);
         });
         QCOMPARE(result, IDOK);
@@ -133,14 +92,14 @@ private slots:
         dialog.m_accountText = "Account: alice";
         dialog.m_titleText = "Host: www.example.test";
         dialog.m_addressType = AddressAutomatic;
-        const int result = RunHostDialog(dialog, [&](CHostDlg&) {
-            QCOMPARE(dialog.GetDlgItemText(IDC_ACCOUNT), QString("Account: alice"));
+        const int result = RunModal<CHostDlg>(dialog, [&](CHostDlg&) {
+            QCOMPARE(dialog.GetDlgItemText(CHostDlg::IDC_ACCOUNT), QString("Account: alice"));
             QCOMPARE(dialog.DlgItem<CStyledLabel>(IDC_HEADER_TITLE)->text(),
                      QString("Host: www.example.test"));
             QCOMPARE(dialog.focusWidget(), dialog.AddressBox());
             QTest::keyClick(dialog.AddressBox(), Qt::Key_Down);
             QTest::keyClick(dialog.AddressBox(), Qt::Key_Down);
-            QTest::keyClick(dialog.GetDlgItem(IDC_NO_UPDATES), Qt::Key_Space);
+            QTest::keyClick(dialog.GetDlgItem(CHostDlg::IDC_NO_UPDATES), Qt::Key_Space);
             QTest::keyClick(dialog.AddressBox(), Qt::Key_Return);
         });
         QCOMPARE(result, IDOK);
@@ -154,7 +113,7 @@ private slots:
         CHostDlg dialog;
         dialog.m_addressType = AddressAutomatic;
         dialog.m_interfaceNumber = -1;
-        const int result = RunHostDialog(dialog, [&](CHostDlg&) {
+        const int result = RunModal<CHostDlg>(dialog, [&](CHostDlg&) {
             QTest::keyClick(dialog.AddressBox(), Qt::Key_Down);
             QTest::keyClick(&dialog, Qt::Key_Escape);
         });
@@ -171,17 +130,17 @@ private slots:
         dialog.m_interfaceNumber = 0;
         dialog.m_ipAddress = "5.6.7.8";
         dialog.m_noUpdates = 1;
-        const int result = RunHostDialog(dialog, [&](CHostDlg&) {
+        const int result = RunModal<CHostDlg>(dialog, [&](CHostDlg&) {
             QVERIFY(dialog.IsStaticPresentation());
             QComboBox* box = dialog.AddressBox();
             QCOMPARE(box->currentText(), QString("5.6.7.8"));
             QCOMPARE(box->count(), 5);
             QVERIFY(!box->isEnabled());
-            QVERIFY(!dialog.GetDlgItem(IDC_NO_UPDATES)->isEnabled());
-            QVERIFY(dialog.DlgItem<QCheckBox>(IDC_NO_UPDATES)->isChecked());
-            QVERIFY(dialog.GetDlgItem(IDC_STATIC_NOTE)->isVisible());
-            QVERIFY(dialog.GetDlgItem(IDC_CONFIGURE)->isEnabled());
-            ClickButton(dialog, IDC_CONFIGURE);
+            QVERIFY(!dialog.GetDlgItem(CHostDlg::IDC_NO_UPDATES)->isEnabled());
+            QVERIFY(dialog.DlgItem<QCheckBox>(CHostDlg::IDC_NO_UPDATES)->isChecked());
+            QVERIFY(dialog.GetDlgItem(CHostDlg::IDC_STATIC_NOTE)->isVisible());
+            QVERIFY(dialog.GetDlgItem(CHostDlg::IDC_CONFIGURE)->isEnabled());
+            ClickButton(dialog, CHostDlg::IDC_CONFIGURE);
             QVERIFY(dialog.isVisible());
             ClickButton(dialog, IDOK);
         });
@@ -196,52 +155,48 @@ private slots:
     // other accounts' too, but not a group that differs in letter case.
     void aChoiceSpreadsOverTheGroup() {
         RememberedAdapters() = kThreeAdapters;
-        const HostFields a = Host("a.test", 0, "g1");
-        const HostFields b = Host("b.test", 1, "g1", 0, -1, "", 0);
-        const HostFields c = Host("c.test", 0, "G1");
-        const HostFields d = Host("d.test", 1, "g2");
+        const std::string a = HostText("a.test", 0, "g1");
+        const std::string b = HostText("b.test", 1, "g1");
+        const std::string c = HostText("c.test", 0, "G1");
+        const std::string d = HostText("d.test", 1, "g2");
         DataFixture::Write("accounts.dat", kAccounts);
-        DataFixture::Write("hosts.dat", HostText(a) + HostText(b) + HostText(c) + HostText(d));
+        DataFixture::Write("hosts.dat", a + b + c + d);
         CSharedData& data = m_fixture->Load();
 
         auto ran = WhenModal<CHostDlg>([](CHostDlg& dialog) {
-            QCOMPARE(dialog.GetDlgItemText(IDC_ACCOUNT), QString("Account: bob"));
+            QCOMPARE(dialog.GetDlgItemText(CHostDlg::IDC_ACCOUNT), QString("Account: bob"));
             QTest::keyClick(dialog.AddressBox(), Qt::Key_Down);
             QTest::keyClick(dialog.AddressBox(), Qt::Key_Down);
-            QTest::mouseClick(dialog.GetDlgItem(IDC_NO_UPDATES), Qt::LeftButton);
+            QTest::mouseClick(dialog.GetDlgItem(CHostDlg::IDC_NO_UPDATES), Qt::LeftButton);
             ClickButton(dialog, IDOK);
         });
         QVERIFY(EditHostByDialog(data, 1, nullptr));
         QVERIFY(*ran);
-        const HostFields changedA = Host("a.test", 0, "g1", 1, 1, "", 1);
-        const HostFields changedB = Host("b.test", 1, "g1", 1, 1, "", 1);
-        QCOMPARE(DataFixture::Read("hosts.dat"),
-                 HostText(changedA) + HostText(changedB) + HostText(c) + HostText(d));
+        const std::string changedA = HostText("a.test", 0, "g1", 1, 1, "", 1);
+        const std::string changedB = HostText("b.test", 1, "g1", 1, 1, "", 1);
+        QCOMPARE(DataFixture::Read("hosts.dat"), changedA + changedB + c + d);
     }
 
     // OK on a static host copies nothing, yet writes hosts.dat: a file
     // written with bare LF line ends comes back in the program's form.
     void aStaticHostChangesNothingButTheFileIsSaved() {
         RememberedAdapters() = kThreeAdapters;
-        const HostFields s = Host("s.test", 0, "g", AddressStatic, 0, "5.6.7.8");
-        const HostFields t = Host("t.test", 0, "g", AddressInterface, 0);
-        std::string bareLf = HostText(s) + HostText(t);
-        for (std::string::size_type at; (at = bareLf.find("\r\n")) != std::string::npos;)
-            bareLf.erase(at, 1);
-        DataFixture::Write("hosts.dat", bareLf);
+        const std::string s = HostText("s.test", 0, "g", AddressStatic, 0, "5.6.7.8");
+        const std::string t = HostText("t.test", 0, "g", AddressInterface, 0);
+        DataFixture::Write("hosts.dat", WithBareLineFeeds(s + t));
         CSharedData& data = m_fixture->Load();
 
         auto ran = WhenModal<CHostDlg>([](CHostDlg& dialog) { ClickButton(dialog, IDOK); });
         QVERIFY(EditHostByDialog(data, 0, nullptr));
         QVERIFY(*ran);
-        QCOMPARE(DataFixture::Read("hosts.dat"), HostText(s) + HostText(t));
+        QCOMPARE(DataFixture::Read("hosts.dat"), s + t);
     }
 
     void theAccountLineWithoutItsAccount() {
-        DataFixture::Write("hosts.dat", HostText(Host("orphan.test", 9, "g")));
+        DataFixture::Write("hosts.dat", HostText("orphan.test", 9, "g"));
         CSharedData& data = m_fixture->Load();
         auto ran = WhenModal<CHostDlg>([](CHostDlg& dialog) {
-            QCOMPARE(dialog.GetDlgItemText(IDC_ACCOUNT), QString("Account: "));
+            QCOMPARE(dialog.GetDlgItemText(CHostDlg::IDC_ACCOUNT), QString("Account: "));
             ClickButton(dialog, IDCANCEL);
         });
         QVERIFY(!EditHostByDialog(data, 0, nullptr));
@@ -253,11 +208,11 @@ private slots:
     // and adds another: the edit still lands on the host it was opened for.
     void theEditFollowsItsHostWhenARunChangesTheList() {
         RememberedAdapters() = kThreeAdapters;
-        const HostFields first = Host("first.test", 0, "g0");
-        const HostFields edited = Host("edited.test", 0, "g1");
-        const HostFields other = Host("other.test", 0, "g2");
+        const std::string first = HostText("first.test", 0, "g0");
+        const std::string edited = HostText("edited.test", 0, "g1");
+        const std::string other = HostText("other.test", 0, "g2");
         DataFixture::Write("accounts.dat", kAccounts);
-        DataFixture::Write("hosts.dat", HostText(first) + HostText(edited) + HostText(other));
+        DataFixture::Write("hosts.dat", first + edited + other);
         CSharedData& data = m_fixture->Load();
 
         auto ran = WhenModal<CHostDlg>([&data](CHostDlg& dialog) {
@@ -271,10 +226,9 @@ private slots:
         });
         QVERIFY(EditHostByDialog(data, 1, nullptr));
         QVERIFY(*ran);
-        const HostFields editedNow = Host("edited.test", 0, "g1", 1, 0, "", 0);
-        const HostFields addedNow = Host("new.test", 0, "g1", 1, 0, "", 0);
-        QCOMPARE(DataFixture::Read("hosts.dat"),
-                 HostText(editedNow) + HostText(other) + HostText(addedNow));
+        const std::string editedNow = HostText("edited.test", 0, "g1", 1, 0);
+        const std::string addedNow = HostText("new.test", 0, "g1", 1, 0);
+        QCOMPARE(DataFixture::Read("hosts.dat"), editedNow + other + addedNow);
     }
 };
 

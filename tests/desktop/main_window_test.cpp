@@ -13,6 +13,7 @@
 #include "resources/resource_ids.h"
 #include "resources/status_ids.h"
 #include "resources/string_table.h"
+#include "tests/desktop/run_waits.h"
 #include "tests/support/status_log.h"
 #include "tests/support/temp_data_folder.h"
 #include "tools/corvex_server/corvex_server.h"
@@ -31,8 +32,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int kRunTimeoutMs = 10000;
 
 // The tree as text: one line per item, "text [image] =data", indented by level.
 QString DumpTree(const CHostTreeCtrl* tree) {
@@ -117,19 +116,6 @@ private:
     int m_socket = -1;
     int m_port = 0;
 };
-
-bool WaitUntilRunsEnd(CMainFrame& frame) {
-    // The UI thread must keep handling the runs' messages while it waits.
-    QElapsedTimer timer;
-    timer.start();
-    while (frame.Runs().IsBusy()) {
-        if (timer.elapsed() > kRunTimeoutMs)
-            return false;
-        QTest::qWait(5);
-    }
-    QCoreApplication::processEvents();
-    return true;
-}
 
 class RecordingOpener {
 public:

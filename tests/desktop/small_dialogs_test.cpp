@@ -16,13 +16,6 @@
 #include <QScrollBar>
 
 namespace {
-enum : int {
-    IDC_CREATE_ACCOUNT = 1031,
-    IDC_MESSAGE = 1032,
-    IDC_DO_NOT_SHOW_AGAIN = 1033,
-    IDC_LOG = 1025,
-};
-
 // Ends the shown dialog as the user would: a button, Esc or the close box.
 void Finish(CDialog& dialog, const QString& how) {
     if (how == "Esc")
@@ -44,14 +37,14 @@ private slots:
     void welcomeOffersTheSignUpPage() {
         UrlRecorder pages;
         CWelcomeDlg dialog;
-        WhenModal<CWelcomeDlg>([&](CWelcomeDlg&) {
-            ClickButton(dialog, IDC_CREATE_ACCOUNT);
+        const int result = RunModal<CWelcomeDlg>(dialog, [&](CWelcomeDlg&) {
+            ClickButton(dialog, CWelcomeDlg::IDC_CREATE_ACCOUNT);
             QVERIFY(dialog.isVisible());
-            QCOMPARE(dialog.GetDlgItemText(IDC_CREATE_ACCOUNT),
+            QCOMPARE(dialog.GetDlgItemText(CWelcomeDlg::IDC_CREATE_ACCOUNT),
                      QString("&Create an account on corvex.test"));
             ClickButton(dialog, IDOK);
         });
-        QCOMPARE(dialog.DoModal(), IDOK);
+        QCOMPARE(result, IDOK);
         QCOMPARE(pages.opened, QStringList{"https://www.corvex.test/newaccount/"});
     }
 
@@ -73,18 +66,18 @@ private slots:
         QFETCH(QString, text);
         CWelcome2Dlg dialog;
         dialog.m_accountsConfigured = configured;
-        WhenModal<CWelcome2Dlg>([&](CWelcome2Dlg&) {
-            QCOMPARE(dialog.GetDlgItemText(IDC_MESSAGE), text);
+        const int result = RunModal<CWelcome2Dlg>(dialog, [&](CWelcome2Dlg&) {
+            QCOMPARE(dialog.GetDlgItemText(CWelcome2Dlg::IDC_MESSAGE), text);
             QTest::keyClick(&dialog, Qt::Key_Return);
         });
-        QCOMPARE(dialog.DoModal(), IDOK);
+        QCOMPARE(result, IDOK);
     }
 
     // Yes and No read the check box; Esc and the close box do not.
     void confirmation_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("ticked");
-        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("ending");
         QTest::addColumn<int>("doNotShowAgain");
         QTest::newRow("Yes, ticked") << "6" << true << int(IDYES) << 1;
         QTest::newRow("Yes") << "6" << false << int(IDYES) << 0;
@@ -95,25 +88,25 @@ private slots:
     void confirmation() {
         QFETCH(QString, how);
         QFETCH(bool, ticked);
-        QFETCH(int, result);
+        QFETCH(int, ending);
         QFETCH(int, doNotShowAgain);
         CConfirmDlg dialog;
         dialog.m_question = "Leave?";
-        WhenModal<CConfirmDlg>([&](CConfirmDlg&) {
-            QCOMPARE(dialog.GetDlgItemText(IDC_MESSAGE), QString("Leave?"));
-            auto* box = dialog.DlgItem<QCheckBox>(IDC_DO_NOT_SHOW_AGAIN);
+        const int result = RunModal<CConfirmDlg>(dialog, [&](CConfirmDlg&) {
+            QCOMPARE(dialog.GetDlgItemText(CConfirmDlg::IDC_QUESTION), QString("Leave?"));
+            auto* box = dialog.DlgItem<QCheckBox>(CConfirmDlg::IDC_DO_NOT_SHOW_AGAIN);
             QVERIFY(!box->isChecked());
             if (ticked)
                 QTest::mouseClick(box, Qt::LeftButton);
             Finish(dialog, how);
         });
-        QCOMPARE(dialog.DoModal(), result);
+        QCOMPARE(result, ending);
         QCOMPARE(dialog.m_doNotShowAgain, doNotShowAgain);
     }
 
     void aboutBox() {
         CAboutDlg dialog;
-        WhenModal<CAboutDlg>([&](CAboutDlg&) {
+        const int result = RunModal<CAboutDlg>(dialog, [&](CAboutDlg&) {
             QStringList texts;
             bool hasIcon = false;
             for (QWidget* control : dialog.Controls())
@@ -127,7 +120,7 @@ private slots:
             ClickButton(dialog, IDOK);
         });
         QCOMPARE(dialog.windowTitle(), QString("About Tessary"));
-        QCOMPARE(dialog.DoModal(), IDOK);
+        QCOMPARE(result, IDOK);
     }
 
     void statusLogWithoutAFileIsEmpty() {
@@ -135,11 +128,11 @@ private slots:
         QVERIFY(folder.Ready());
         CStatusDlg dialog;
         dialog.m_logText = CLogger::ReadStatusLog();
-        WhenModal<CStatusDlg>([&](CStatusDlg&) {
-            QCOMPARE(dialog.GetDlgItemText(IDC_LOG), QString());
+        const int result = RunModal<CStatusDlg>(dialog, [&](CStatusDlg&) {
+            QCOMPARE(dialog.GetDlgItemText(CStatusDlg::IDC_LOG), QString());
             ClickButton(dialog, IDOK);
         });
-        QCOMPARE(dialog.DoModal(), IDOK);
+        QCOMPARE(result, IDOK);
     }
 
     // Long lines are not wrapped: the horizontal scroll bar reaches their
@@ -155,8 +148,8 @@ private slots:
         DataFixture::Write("status.log", log + wide);
         CStatusDlg dialog;
         dialog.m_logText = CLogger::ReadStatusLog();
-        WhenModal<CStatusDlg>([&](CStatusDlg&) {
-            auto* edit = dialog.DlgItem<QPlainTextEdit>(IDC_LOG);
+        const int result = RunModal<CStatusDlg>(dialog, [&](CStatusDlg&) {
+            auto* edit = dialog.DlgItem<QPlainTextEdit>(CStatusDlg::IDC_LOG);
             QVERIFY(edit->isReadOnly());
             QCOMPARE(edit->document()->blockCount(), 62); // and the empty one after the last
             QCOMPARE(edit->verticalScrollBar()->value(), 0);
@@ -169,7 +162,7 @@ private slots:
             QVERIFY(sideways->maximum() + edit->viewport()->width() >= lineWidth);
             Finish(dialog, "Esc");
         });
-        QCOMPARE(dialog.DoModal(), IDCANCEL);
+        QCOMPARE(result, IDCANCEL);
     }
 };
 
