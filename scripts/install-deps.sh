@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-svg-dev libgl-dev
   iproute2 xauth xvfb
-  systemd desktop-file-utils
+  systemd desktop-file-utils nodejs
 )
 
 missing=()
