@@ -10,6 +10,7 @@
 #include "desktop/dialogs/styled_label.h"
 #include "desktop/options_command.h"
 #include "platform/ui/message_box.h"
+#include "tests/desktop/message_box_recorder.h"
 #include "tests/desktop/systemd_stand_ins.h"
 
 #include <QCheckBox>
@@ -50,24 +51,6 @@ QString OptionsFile(int launch, int autoRefresh) {
                   "Show welcome\t1", "Confirm exit (normal)\t1", "Confirm exit (service)\t1"},
                  "\r\n");
 }
-
-class MessageBoxRecorder {
-public:
-    MessageBoxRecorder() {
-        m_previous = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            requests.push_back(request);
-            return IDOK;
-        });
-    }
-    ~MessageBoxRecorder() { SetMessageBoxHook(m_previous); }
-    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
-    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
-
-    std::vector<MessageBoxRequest> requests;
-
-private:
-    MessageBoxHook m_previous;
-};
 
 // Answers the options dialog the command is about to open: checks the launch
 // button, ticks or clears the check box, then OK or Cancel.
