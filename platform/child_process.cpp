@@ -16,6 +16,8 @@ namespace {
 // How often a running child is looked at: short against the programs we
 // run (tens of milliseconds), long enough to cost nothing.
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
+// How long a killed child is given to go.
+constexpr auto kKillGrace = std::chrono::seconds(1);
 
 class CSpawnAttributes {
 public:
@@ -38,25 +40,30 @@ private:
     posix_spawnattr_t m_attributes;
 };
 
-// The child's exit status once it ended, or -1 when it did not end in time
-// (it is killed then) or cannot be waited for.
-int WaitWithin(pid_t child, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+// Waits for the child until the deadline; true, with its wait status, once
+// it ended.
+bool Reap(pid_t child, std::chrono::steady_clock::time_point deadline, int& status) {
     for (;;) {
-        int status = 0;
         pid_t waited = ::waitpid(child, &status, WNOHANG);
         if (waited == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
         if (waited < 0 && errno != EINTR)
-            return -1;
+            return false;
         if (std::chrono::steady_clock::now() >= deadline)
-            break;
+            return false;
         std::this_thread::sleep_for(kPollInterval);
     }
-    ::kill(child, SIGKILL);
+}
+
+// The child's exit status once it ended within the limit, or -1.
+int WaitWithin(pid_t child, std::chrono::milliseconds limit) {
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (Reap(child, std::chrono::steady_clock::now() + limit, status))
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // A child that became root (pkexec's) cannot be killed by us: rather than
+    // wait on for it, give up after a moment.
+    ::kill(child, SIGKILL);
+    Reap(child, std::chrono::steady_clock::now() + kKillGrace, status);
     return -1;
 }
 

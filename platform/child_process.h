@@ -12,7 +12,9 @@ namespace platform {
 // environment and the standard streams, and starts with every signal at its
 // default and none blocked, whatever this process set up. No pipe joins the
 // two, so neither side can be killed by SIGPIPE. A child still running at
-// the limit is killed. True only when it exited with status 0 in time.
+// the limit is killed, or left to itself when it has become root and cannot
+// be; the wait ends either way. True only when it exited with status 0 in
+// time.
 bool RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                 std::chrono::milliseconds limit);
 
