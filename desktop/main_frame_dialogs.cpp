@@ -11,6 +11,7 @@
 #include "desktop/dialogs/status_dlg.h"
 #include "desktop/dialogs/welcome_dlg.h"
 #include "desktop/host_tree_ctrl.h"
+#include "desktop/options_command.h"
 #include "desktop/service_control.h"
 
 namespace {
@@ -37,7 +38,9 @@ void CMainFrame::OnHostProperties() {
         RestartService(); // the service reads hosts.dat only when it starts
 }
 
-void CMainFrame::OnOptions() {}
+void CMainFrame::OnOptions() {
+    RunOptionsCommand(this, m_data);
+}
 
 void CMainFrame::OnNewAccount() {
     if (!AddAccountByDialog(m_data, this))

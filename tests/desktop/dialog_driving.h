@@ -1,11 +1,13 @@
 // Driving dialogs from tests: answering the modal dialogs that code under
 // test opens, typing and clicking with real key and mouse events, and
-// recording the message boxes and web pages a dialog asks for.
+// recording the web pages a dialog asks for (and, through
+// message_box_recorder.h, its message boxes).
 #pragma once
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/url_opener.h"
+#include "tests/desktop/message_box_recorder.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -15,32 +17,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-// Records every message box and answers it.
-class MessageBoxRecorder {
-public:
-    explicit MessageBoxRecorder(int answer = IDOK) {
-        m_previous = SetMessageBoxHook([this, answer](const MessageBoxRequest& request) {
-            requests.push_back(request);
-            return answer;
-        });
-    }
-    ~MessageBoxRecorder() { SetMessageBoxHook(m_previous); }
-    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
-    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
-
-    QStringList Texts() const {
-        QStringList texts;
-        for (const MessageBoxRequest& request : requests)
-            texts << request.text;
-        return texts;
-    }
-
-    std::vector<MessageBoxRequest> requests;
-
-private:
-    MessageBoxHook m_previous;
-};
 
 // Records the web pages asked for instead of opening them.
 class UrlRecorder {

@@ -21,6 +21,7 @@
 #include "platform/sockets.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
+#include "tests/desktop/systemd_stand_ins.h"
 #include "tests/support/status_log.h"
 #include "tools/corvex_server/corvex_server.h"
 
@@ -38,6 +39,9 @@ using Props = CAccountPropertiesDlg;
 constexpr int kWaitMs = 10000;
 const char kPwDigest[] = "8fe4c11451281c094a6578e6ddbf5eed"; // "pw"
 const char kServerSerial[] = "7F3A";
+// What restarting the service asks of systemd.
+const char kRestart[] = "systemctl stop --no-block Tessary.service\n"
+                        "systemctl start Tessary.service\n";
 
 std::string OptionsText(int launch, int showWelcome, int confirmNormal, int confirmService) {
     return "Launch\t" + std::to_string(launch) + "\r\nAuto Refresh\t1\r\nShow welcome\t" +
@@ -121,6 +125,7 @@ class DialogFlowsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<CSystemdStandIns> m_systemd; // records the service restarts
     corvex::Server m_server{{}};
 
     int m_connectionsBefore = 0;
@@ -155,6 +160,7 @@ class DialogFlowsTest : public QObject {
             return nullptr;
         if (waitForTheRun && (!WaitUntilRunsEnd(*frame) || !m_server.WaitUntilIdle()))
             return nullptr;
+        m_systemd->ClearRequests(); // the start-up's own restart in service mode
         return frame;
     }
 
@@ -166,6 +172,7 @@ private slots:
     void init() {
         m_fixture = std::make_unique<DataFixture>();
         QVERIFY(m_fixture->Ready());
+        m_systemd = std::make_unique<CSystemdStandIns>();
         SetAdapterSource([] { return CAdapterList{{"eth0", "10.0.0.5"}}; });
         RememberedAdapters() = {{"eth0", "10.0.0.5"}};
         m_server.SetAccounts({ServerAccount("u1", {{"home.example", "A", "home", ""}})});
@@ -179,6 +186,7 @@ private slots:
         m_server.ClearReceived();
         SetAdapterSource(nullptr);
         RememberedAdapters().clear();
+        m_systemd.reset();
         m_fixture.reset();
     }
 
@@ -240,6 +248,7 @@ private slots:
         QVERIFY(closingText.startsWith("Tessary is now configured"));
         QCOMPARE(accountsWhileWelcome, newAccount);
         QCOMPARE(AccountItems(frame), QStringList{"u1 (127.0.0.1)"});
+        QCOMPARE(m_systemd->RequestLog(), std::string(launch == LaunchAsService ? kRestart : ""));
         if (launch == LaunchAsService) {
             QCOMPARE(Connections(), 0); // the service is restarted instead
             QCOMPARE(DataFixture::Read("accounts.dat"), newAccount);
@@ -282,21 +291,29 @@ private slots:
         QVERIFY(m_server.WaitUntilIdle());
         const bool service = launch == LaunchAsService;
         QCOMPARE(Connections(), service ? 0 : 1);
+        QCOMPARE(m_systemd->RequestLog(), std::string(service ? kRestart : ""));
         QCOMPARE(DataFixture::Read("accounts.dat"),
                  AccountText(0, service ? "none" : kServerSerial, "u1", kPwDigest, "127.0.0.1",
                              m_server.Port()));
     }
 
     // Manage Accounts: the changes are stored as they are made; the tree is
-    // rebuilt once the dialog closes, and no run starts.
+    // rebuilt once the dialog closes; no run starts, and in service mode the
+    // service is restarted to read the files.
+    void manageAccounts_data() {
+        QTest::addColumn<int>("launch");
+        QTest::newRow("manually") << int(LaunchManually);
+        QTest::newRow("as a service") << int(LaunchAsService);
+    }
     void manageAccounts() {
+        QFETCH(int, launch);
         DataFixture::Write("accounts.dat",
                            AccountText(0, "1", "u1", kPwDigest, "127.0.0.1", 1) +
                                AccountText(1, "2", "u2", kPwDigest, "127.0.0.1", 1));
         DataFixture::Write("hosts.dat", HostText("a.example", 0, "g") +
                                             HostText("b.example", 1, "g") +
                                             HostText("c.example", 0, "h"));
-        auto frame = CreateFrame();
+        auto frame = CreateFrame(launch);
         QVERIFY(frame);
         const int connections = Connections();
         QCOMPARE(AccountItems(*frame), QStringList({"u1 (127.0.0.1)", "u2 (127.0.0.1)"}));
@@ -314,26 +331,30 @@ private slots:
         QCOMPARE(DataFixture::Read("hosts.dat"), HostText("b.example", 1, "g"));
         QVERIFY(!frame->Runs().IsBusy());
         QCOMPARE(Connections(), connections);
+        QCOMPARE(m_systemd->RequestLog(), std::string(launch == LaunchAsService ? kRestart : ""));
     }
 
     // Host properties on the selected host: the adapters are looked at
     // afresh, the choice spreads over the group (not to a static host's
-    // edit), the file is saved, and the tree is left as it was.
+    // edit), the file is saved, the service restarted in service mode, and
+    // the tree is left as it was.
     void hostProperties_data() {
+        QTest::addColumn<int>("launch");
         QTest::addColumn<int>("hostIndex");
         QTest::addColumn<QString>("hostsAfter");
         const std::string c = HostText("c.example", 0, "G1");
         const std::string s = HostText("s.example", 0, "g2", AddressStatic, 0, "5.6.7.8");
         QTest::newRow("automatic host")
-            << 1
+            << int(LaunchManually) << 1
             << QString::fromStdString(HostText("a.example", 0, "g1", 1, 1) +
                                       HostText("b.example", 1, "g1", 1, 1) + c + s);
-        QTest::newRow("static host")
-            << 3
+        QTest::newRow("static host, service mode")
+            << int(LaunchAsService) << 3
             << QString::fromStdString(HostText("a.example", 0, "g1") +
                                       HostText("b.example", 1, "g1") + c + s);
     }
     void hostProperties() {
+        QFETCH(int, launch);
         QFETCH(int, hostIndex);
         QFETCH(QString, hostsAfter);
         DataFixture::Write("accounts.dat",
@@ -345,7 +366,7 @@ private slots:
             WithBareLineFeeds(HostText("a.example", 0, "g1") + HostText("b.example", 1, "g1") +
                               HostText("c.example", 0, "G1") +
                               HostText("s.example", 0, "g2", AddressStatic, 0, "5.6.7.8")));
-        auto frame = CreateFrame();
+        auto frame = CreateFrame(launch);
         QVERIFY(frame);
         SelectHost(*frame, hostIndex);
         QTreeWidgetItem* before = frame->Tree()->FindHostItem(hostIndex);
@@ -366,6 +387,7 @@ private slots:
         QCOMPARE(DataFixture::ReadQ("hosts.dat"), hostsAfter);
         QCOMPARE(frame->Tree()->FindHostItem(hostIndex), before);
         QVERIFY(!frame->Runs().IsBusy());
+        QCOMPARE(m_systemd->RequestLog(), std::string(launch == LaunchAsService ? kRestart : ""));
     }
 
     // Closing asks according to the launch mode's option. The check box

@@ -1,7 +1,5 @@
 // The dialog layer: dialog units, dialogs built from templates, ending a
 // dialog, data exchange, integer fields, message boxes, web pages, menus.
-#include "tests/desktop/dialog_driving.h"
-
 #include "platform/ui/control_access.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/dialog.h"
@@ -10,6 +8,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/url_opener.h"
 #include "resources/string_table.h"
+#include "tests/desktop/message_box_recorder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -68,8 +68,7 @@ private slots:
         account.userName = "u1";
         account.passwordDigest = PasswordDigest("pw");
         account.serial = "7F3A";
-        account.hosts = {{"a.example", "A", "bad", ""},
-                         {"b.example", "A", "bad", ""},
+        account.hosts = {{"a.example", "A", "bad", ""}, {"b.example", "A", "bad", ""},
                          {"c.example", "A", "good", ""}};
         account.updateCodes = {{"bad", 520}}; // "host invalid": a failed update
         m_server.SetAccounts({account});
