@@ -12,6 +12,8 @@ constexpr auto kSocketTimeout = 1000ms;
 // system gave the program elsewhere).
 constexpr auto kConnectTimeout = 21000ms;
 constexpr int kReceiveBufferSize = 8192;
+constexpr int kMinPort = 1;
+constexpr int kMaxPort = 65535;
 
 std::string LastErrorText() {
     return WinsockErrorText(WSAGetLastError());
@@ -26,6 +28,13 @@ std::string WinsockErrorText(int code) {
 }
 
 SOCKET ConnectToServer(const std::string& server, int port, HWND window) {
+    if (port < kMinPort || port > kMaxPort) {
+        // Taken as a 16-bit number it would reach another port.
+        ReportStatus(window, IDS_CONNECT_FAILED, 0,
+                     "Update port " + std::to_string(port) + " is outside " +
+                         std::to_string(kMinPort) + " to " + std::to_string(kMaxPort));
+        return INVALID_SOCKET;
+    }
     SOCKET s = platform::CreateTcpSocket();
     if (s == INVALID_SOCKET) {
         const std::string error = LastErrorText();
@@ -53,10 +62,11 @@ SOCKET ConnectToServer(const std::string& server, int port, HWND window) {
     return s;
 }
 
-void ReceiveLines(SOCKET s, CStringList& lines) {
-    lines.clear();
-    if (IsNoConnection(s))
-        return;
+namespace {
+
+// One receive of at most 8192 bytes; the text ends at its first NUL byte.
+// "" when nothing came (an error is logged).
+std::string ReceiveText(SOCKET s) {
     char buffer[kReceiveBufferSize + 1];
     int received = platform::ReceiveBytes(s, buffer, kReceiveBufferSize);
     if (received == SOCKET_ERROR) {
@@ -64,16 +74,44 @@ void ReceiveLines(SOCKET s, CStringList& lines) {
         received = 0;
     }
     buffer[received] = '\0';
-    std::string text(buffer); // the reply ends at its first NUL byte
+    return std::string(buffer);
+}
 
+// CR LF becomes LF, then the text is split at LF; empty lines disappear.
+void SplitReplyLines(std::string_view text, CStringList& lines) {
     std::string joined;
     joined.reserve(text.size());
     for (std::string::size_type i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue; // CR LF becomes LF
+            continue;
         joined += text[i];
     }
     SplitTokens(joined, "\n", lines);
+}
+
+} // namespace
+
+void ReceiveLines(SOCKET s, CStringList& lines) {
+    lines.clear();
+    if (IsNoConnection(s))
+        return;
+    SplitReplyLines(ReceiveText(s), lines);
+}
+
+bool ReceiveCompleteLines(SOCKET s, std::string& fragment, CStringList& lines) {
+    lines.clear();
+    if (IsNoConnection(s))
+        return false;
+    const std::string received = ReceiveText(s);
+    const std::string text = fragment + received;
+    const auto lastLineEnd = text.rfind('\n');
+    if (lastLineEnd == std::string::npos) {
+        fragment = text;
+    } else {
+        fragment = text.substr(lastLineEnd + 1);
+        SplitReplyLines(std::string_view(text).substr(0, lastLineEnd + 1), lines);
+    }
+    return !received.empty();
 }
 
 void CloseConnection(SOCKET s) {

@@ -9,13 +9,21 @@
 #include <string>
 
 // Connects to the account's update server; the socket, or -1 after reporting
-// the failure.
+// the failure. A port outside 1..65535 fails without a connection attempt.
 SOCKET ConnectToServer(const std::string& server, int port, HWND window);
 
 // The lines of one server reply: one receive of at most 8192 bytes, split at
 // LF (a CR before the LF goes with it), empty lines dropped. Empty when no
 // reply came.
 void ReceiveLines(SOCKET s, CStringList& lines);
+
+// For the host-list reply only, which is read with repeated receives: the
+// complete lines (those that end in LF) of the fragment that the previous
+// read ended with followed by one receive. The text after the last LF is
+// kept in fragment for the next read; it is not a line yet. Returns whether
+// the receive brought any bytes (a fragment alone gives no line but is not
+// the silence of a server that sent nothing).
+bool ReceiveCompleteLines(SOCKET s, std::string& fragment, CStringList& lines);
 
 // Shuts the connection down and closes it; nothing for 0 or -1.
 void CloseConnection(SOCKET s);

@@ -6,23 +6,9 @@
 #include "client/reply_codes.h"
 #include "client/status.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr int kMaxHostListReads = 10;
-
-// Removes the account's hosts whose names (exact compare) were not listed.
-void PruneUnlisted(CHostList& hosts, int accountId, const CStringList& seen) {
-    for (int i = 0; i < hosts.GetCount();) {
-        const CHost& host = hosts[i];
-        if (host.m_accountId == accountId &&
-            std::find(seen.begin(), seen.end(), host.m_hostName) == seen.end())
-            hosts.RemoveAt(i); // the next host moves into place i
-        else
-            ++i;
-    }
-}
 
 } // namespace
 
@@ -34,41 +20,59 @@ bool RequestHosts(SOCKET s, HWND window, const CAccount& account, bool& listComp
     SendCommand(s, "h\r\n", "Communications error while requesting hosts. ");
 
     CStringList seen, lines, tokens;
+    // The end of a read that is not a whole line yet: it goes before the
+    // next read's text. Whatever is left after the last read is no line.
+    std::string fragment;
+    std::vector<HostLineKind> kinds;
+    std::vector<CListedHost> listed;
     for (int read = 0; read < kMaxHostListReads && !listComplete; ++read) {
-        ReceiveLines(s, lines);
-        if (lines.empty())
+        // A read that brought only part of a line is not a missing reply.
+        const bool received = ReceiveCompleteLines(s, fragment, lines);
+        if (lines.empty() && !received)
             ReportStatus(window, IDS_INVALID_RESPONSE);
         ReportStatus(window, IDS_RETRIEVING_HOSTS);
+
+        // The read's lines up to its end line; the rest are not looked at.
+        kinds.clear();
+        listed.clear();
         for (const auto& line : lines) {
             SplitTokens(line, kReplyDelimiters, tokens);
-            const HostLineKind kind = ClassifyHostLine(tokens);
+            kinds.push_back(ClassifyHostLine(tokens));
+            if (kinds.back() == HostLineKind::End)
+                break;
+            if (kinds.back() == HostLineKind::Host) {
+                const bool isStatic = tokens.size() == 5;
+                listed.push_back({tokens[1], tokens[2], tokens[3],
+                                  isStatic ? AddressStatic : AddressAutomatic,
+                                  isStatic ? tokens[4] : std::string()});
+            }
+        }
+        {
+            // One pass over the host list for the whole read.
+            std::lock_guard lock(data.mutex);
+            // An account removed while its list came in gets no hosts: they
+            // would belong to whichever account takes its id next.
+            if (data.accounts.FindAccountIndex(account.m_accountId) >= 0)
+                AddListedHosts(data.hosts, account.m_accountId, listed);
+        }
+        auto host = listed.begin();
+        for (HostLineKind kind : kinds) {
             if (kind == HostLineKind::End) {
                 ReportStatus(window, IDS_RETRIEVE_FINISHED);
                 listComplete = true;
-                break;
-            }
-            if (kind == HostLineKind::Invalid) {
+            } else if (kind == HostLineKind::Invalid) {
                 ReportStatus(window, IDS_INVALID_RESPONSE);
-                continue;
+            } else {
+                seen.push_back(host->hostName);
+                ReportStatus(window, IDS_HOST_RETRIEVED, 0, host->hostName);
+                ++host;
             }
-            const bool isStatic = tokens.size() == 5;
-            {
-                std::lock_guard lock(data.mutex);
-                // An account removed while its list came in gets no hosts:
-                // they would belong to whichever account takes its id next.
-                if (data.accounts.FindAccountIndex(account.m_accountId) >= 0)
-                    AddHost(data.hosts, account.m_accountId, tokens[1], tokens[2], tokens[3],
-                            isStatic ? AddressStatic : AddressAutomatic,
-                            isStatic ? tokens[4] : std::string());
-            }
-            seen.push_back(tokens[1]);
-            ReportStatus(window, IDS_HOST_RETRIEVED, 0, tokens[1]);
         }
     }
 
     std::lock_guard lock(data.mutex);
     if (listComplete)
-        PruneUnlisted(data.hosts, account.m_accountId, seen);
+        PruneUnlistedHosts(data.hosts, account.m_accountId, seen);
     data.hosts.Save();
     return true;
 }

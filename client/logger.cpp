@@ -16,6 +16,7 @@ constexpr auto kLogRetryBudget = 200ms;
 constexpr auto kReadRetryBudget = 300ms;
 
 // Text mode: every LF of the line, and the one that ends it, is stored as CR LF.
+// A log that is not a regular file (a link, a pipe) gets no line.
 void AppendLine(const std::string& path, const std::string& line) {
     std::string bytes;
     for (char c : line + "\n") {
@@ -23,8 +24,16 @@ void AppendLine(const std::string& path, const std::string& line) {
             bytes += '\r';
         bytes += c;
     }
-    platform::RetryWhileBusy([&] { return platform::AppendToFileExclusive(path, bytes); },
-                             kLogRetryBudget);
+    auto append = [&] {
+        return platform::RetryWhileBusy(
+            [&] { return platform::AppendToFileExclusive(path, bytes); }, kLogRetryBudget);
+    };
+    if (append() == platform::FileResult::Missing) {
+        // The data folder was removed while the program runs: make it again
+        // rather than lose every later line until a restart.
+        CreateDataFolder();
+        append();
+    }
 }
 
 } // namespace

@@ -54,28 +54,36 @@ int CAccountList::NextFreeAccountId() const {
 }
 
 void CAccountList::FromSettings(const CSettingsFile& file) {
-    for (int i = 0; i < file.GetCount(); ++i) {
-        const auto& [key, value] = file.GetAt(i);
-        if (EqualsNoCase(key, kAccountId)) {
-            CAccount account;
-            account.m_accountId = AtoI(value);
-            m_accounts.push_back(account);
-            continue;
-        }
-        if (m_accounts.empty())
-            continue;
-        CAccount& last = m_accounts.back();
-        if (EqualsNoCase(key, kSerial))
-            last.m_serial = value;
-        else if (EqualsNoCase(key, kUserName))
-            last.m_userName = value;
-        else if (EqualsNoCase(key, kPassword))
-            last.m_password = value;
-        else if (EqualsNoCase(key, kUpdateServer))
-            last.m_updateServer = value;
-        else if (EqualsNoCase(key, kUpdatePort))
-            last.m_updatePort = AtoI(value);
-    }
+    // Field lines belong to the record started last, and to none after a
+    // malformed "Account ID" line: one bad line must not edit its neighbour.
+    bool inRecord = false;
+    file.ForEachLine(
+        [&](const std::string& key, const std::string& value) {
+            if (EqualsNoCase(key, kAccountId)) {
+                CAccount account;
+                account.m_accountId = AtoI(value);
+                m_accounts.push_back(account);
+                inRecord = true;
+                return;
+            }
+            if (!inRecord)
+                return;
+            CAccount& last = m_accounts.back();
+            if (EqualsNoCase(key, kSerial))
+                last.m_serial = value;
+            else if (EqualsNoCase(key, kUserName))
+                last.m_userName = value;
+            else if (EqualsNoCase(key, kPassword))
+                last.m_password = value;
+            else if (EqualsNoCase(key, kUpdateServer))
+                last.m_updateServer = value;
+            else if (EqualsNoCase(key, kUpdatePort))
+                last.m_updatePort = AtoI(value);
+        },
+        [&](const std::string& key) {
+            if (EqualsNoCase(key, kAccountId))
+                inRecord = false;
+        });
 }
 
 CSettingsFile CAccountList::ToSettings() const {

@@ -3,6 +3,9 @@
 #include "config/text.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 constexpr const char* kHostName = "Host name";
@@ -41,32 +44,40 @@ int CHostList::FindHostIndex(const CHost& host, int hint) const {
 }
 
 void CHostList::FromSettings(const CSettingsFile& file) {
-    for (int i = 0; i < file.GetCount(); ++i) {
-        const auto& [key, value] = file.GetAt(i);
-        if (EqualsNoCase(key, kHostName)) {
-            CHost host;
-            host.m_hostName = value;
-            m_hosts.push_back(host);
-            continue;
-        }
-        if (m_hosts.empty())
-            continue;
-        CHost& last = m_hosts.back();
-        if (EqualsNoCase(key, kAccountId))
-            last.m_accountId = AtoI(value);
-        else if (EqualsNoCase(key, kHostType))
-            last.m_hostType = value;
-        else if (EqualsNoCase(key, kGroup))
-            last.m_group = value;
-        else if (EqualsNoCase(key, kAddressType))
-            last.m_addressType = AtoI(value);
-        else if (EqualsNoCase(key, kInterfaceNumber))
-            last.m_interfaceNumber = AtoI(value);
-        else if (EqualsNoCase(key, kIpAddress))
-            last.m_ipAddress = value;
-        else if (EqualsNoCase(key, kNoUpdates))
-            last.m_noUpdates = AtoI(value);
-    }
+    // Field lines belong to the record started last, and to none after a
+    // malformed "Host name" line: one bad line must not edit its neighbour.
+    bool inRecord = false;
+    file.ForEachLine(
+        [&](const std::string& key, const std::string& value) {
+            if (EqualsNoCase(key, kHostName)) {
+                CHost host;
+                host.m_hostName = value;
+                m_hosts.push_back(host);
+                inRecord = true;
+                return;
+            }
+            if (!inRecord)
+                return;
+            CHost& last = m_hosts.back();
+            if (EqualsNoCase(key, kAccountId))
+                last.m_accountId = AtoI(value);
+            else if (EqualsNoCase(key, kHostType))
+                last.m_hostType = value;
+            else if (EqualsNoCase(key, kGroup))
+                last.m_group = value;
+            else if (EqualsNoCase(key, kAddressType))
+                last.m_addressType = AtoI(value);
+            else if (EqualsNoCase(key, kInterfaceNumber))
+                last.m_interfaceNumber = AtoI(value);
+            else if (EqualsNoCase(key, kIpAddress))
+                last.m_ipAddress = value;
+            else if (EqualsNoCase(key, kNoUpdates))
+                last.m_noUpdates = AtoI(value);
+        },
+        [&](const std::string& key) {
+            if (EqualsNoCase(key, kHostName))
+                inRecord = false;
+        });
 }
 
 CSettingsFile CHostList::ToSettings() const {
@@ -96,15 +107,11 @@ bool CHostList::Save() const {
     return ToSettings().Save(HostsFilePath());
 }
 
-void AddHost(CHostList& hosts, int accountId, const std::string& hostName,
-             const std::string& hostType, const std::string& group, int addressType,
-             const std::string& ipAddress) {
-    for (int i = 0; i < hosts.GetCount(); ++i) {
-        const CHost& existing = hosts[i];
-        if (existing.m_accountId == accountId && existing.m_hostType == hostType &&
-            EqualsNoCase(existing.m_hostName, hostName))
-            return;
-    }
+namespace {
+
+void AppendListedHost(CHostList& hosts, int accountId, const std::string& hostName,
+                      const std::string& hostType, const std::string& group, int addressType,
+                      const std::string& ipAddress) {
     CHost host;
     host.m_hostName = hostName;
     host.m_accountId = accountId;
@@ -116,4 +123,72 @@ void AddHost(CHostList& hosts, int accountId, const std::string& hostName,
     if (addressType == AddressStatic)
         host.m_ipAddress = ipAddress;
     hosts.Add(host);
+}
+
+// Lower-cases into a buffer that keeps its capacity: no allocation per host.
+void LowerInto(const std::string& text, std::string& lower) {
+    lower.assign(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+}
+
+} // namespace
+
+void AddHost(CHostList& hosts, int accountId, const std::string& hostName,
+             const std::string& hostType, const std::string& group, int addressType,
+             const std::string& ipAddress) {
+    for (int i = 0; i < hosts.GetCount(); ++i) {
+        const CHost& existing = hosts[i];
+        if (existing.m_accountId == accountId && existing.m_hostType == hostType &&
+            EqualsNoCase(existing.m_hostName, hostName))
+            return;
+    }
+    AppendListedHost(hosts, accountId, hostName, hostType, group, addressType, ipAddress);
+}
+
+void AddListedHosts(CHostList& hosts, int accountId, const std::vector<CListedHost>& listed) {
+    if (listed.empty())
+        return;
+    // The listed hosts by their names in small letters (a read lists a few
+    // hundred); a listed host is new unless a stored host of the account has
+    // its type (exact) and that name.
+    std::unordered_map<std::string, std::vector<size_t>> byName;
+    std::string lower;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        LowerInto(listed[i].hostName, lower);
+        byName[lower].push_back(i);
+    }
+    std::vector<bool> stored(listed.size(), false);
+    for (int i = 0; i < hosts.GetCount(); ++i) {
+        const CHost& host = hosts[i];
+        if (host.m_accountId != accountId)
+            continue;
+        LowerInto(host.m_hostName, lower);
+        const auto found = byName.find(lower);
+        if (found == byName.end())
+            continue;
+        for (size_t index : found->second)
+            if (listed[index].hostType == host.m_hostType)
+                stored[index] = true;
+    }
+    // In list order; a host listed twice (in any letter case) is added once.
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (stored[i])
+            continue;
+        const CListedHost& host = listed[i];
+        AppendListedHost(hosts, accountId, host.hostName, host.hostType, host.group,
+                         host.addressType, host.ipAddress);
+        LowerInto(host.hostName, lower);
+        for (size_t index : byName[lower])
+            if (listed[index].hostType == host.hostType)
+                stored[index] = true;
+    }
+}
+
+void PruneUnlistedHosts(CHostList& hosts, int accountId, const std::vector<std::string>& listed) {
+    const std::unordered_set<std::string_view> names(listed.begin(), listed.end());
+    hosts.RemoveIf([&](const CHost& host) {
+        return host.m_accountId == accountId && names.count(host.m_hostName) == 0;
+    });
 }

@@ -3,6 +3,7 @@
 
 #include "config/settings_file.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
 
     void Add(const CHost& host) { m_hosts.push_back(host); }
     void RemoveAt(int index, int count = 1);
+    // Removes every host the predicate picks, keeping the order of the rest,
+    // in one pass over the list. Returns how many were removed.
+    template <typename Predicate> int RemoveIf(Predicate&& pick);
     int GetCount() const { return static_cast<int>(m_hosts.size()); }
     CHost& operator[](int index) { return m_hosts.at(static_cast<size_t>(index)); }
     const CHost& operator[](int index) const { return m_hosts.at(static_cast<size_t>(index)); }
@@ -56,4 +60,29 @@ void AddHost(CHostList& hosts, int accountId, const std::string& hostName,
              const std::string& hostType, const std::string& group, int addressType,
              const std::string& ipAddress);
 
+// A host line of a server's host list.
+struct CListedHost {
+    std::string hostName;
+    std::string hostType;
+    std::string group;
+    int addressType = AddressAutomatic;
+    std::string ipAddress;
+};
+
+// Adds the listed hosts of one account, in order, exactly as AddHost called
+// for each would; but in one pass over the list for all of them.
+void AddListedHosts(CHostList& hosts, int accountId, const std::vector<CListedHost>& listed);
+
+// Removes the account's hosts whose names (exact compare) are not among the
+// listed names, as a retrieval does with a complete list. Linear in the
+// number of hosts and names.
+void PruneUnlistedHosts(CHostList& hosts, int accountId, const std::vector<std::string>& listed);
+
 std::string HostsFilePath();
+
+template <typename Predicate> int CHostList::RemoveIf(Predicate&& pick) {
+    const auto kept = std::remove_if(m_hosts.begin(), m_hosts.end(), pick);
+    const int removed = static_cast<int>(m_hosts.end() - kept);
+    m_hosts.erase(kept, m_hosts.end());
+    return removed;
+}

@@ -26,7 +26,7 @@ std::string GetDataFolder() {
 }
 
 void CreateDataFolder() {
-    const std::string vendor = VendorFolder(platform::GetCommonAppDataFolder());
+    const std::string vendor = VendorFolder(platform::EnsureCommonAppDataFolder());
     platform::CreateFolder(vendor, kVendorFolderMode);
     platform::CreateFolder(vendor + "/Tessary", kDataFolderMode);
 }
@@ -52,6 +52,7 @@ std::string CSettingsFile::Serialize() const {
 
 void CSettingsFile::Parse(const std::string& text) {
     m_pairs.clear();
+    m_skipped.clear();
     CStringList pieces;
     ForEachTextLine(text, [&](std::string_view line) {
         // The line is C text: a NUL byte ends it.
@@ -59,11 +60,17 @@ void CSettingsFile::Parse(const std::string& text) {
         SplitTokens(line, "\t", pieces);
         if (pieces.size() == 2)
             m_pairs.push_back({pieces[0], pieces[1]});
+        else if (!pieces.empty())
+            m_skipped.push_back({GetCount(), pieces[0]});
     });
 }
 
 LoadOutcome CSettingsFile::Load(const std::string& path) {
     m_pairs.clear();
+    m_skipped.clear();
+    // Each program loads its files when it starts: the moment to clear away
+    // what a save cut short by a stop or a crash left behind.
+    platform::RemoveSaveLeftovers(path);
     std::string text;
     platform::FileResult result = platform::RetryWhileBusy(
         [&] { return platform::ReadFileExclusive(path, text); }, kLoadRetryBudget);
@@ -81,8 +88,17 @@ LoadOutcome CSettingsFile::Load(const std::string& path) {
 
 bool CSettingsFile::Save(const std::string& path) const {
     const std::string text = Serialize();
-    return platform::RetryWhileBusy([&] { return platform::ReplaceFileAtomically(path, text); },
-                                    kSaveRetryBudget) == platform::FileResult::Ok;
+    auto save = [&] {
+        return platform::RetryWhileBusy([&] { return platform::ReplaceFileAtomically(path, text); },
+                                        kSaveRetryBudget);
+    };
+    platform::FileResult result = save();
+    if (result == platform::FileResult::Missing) {
+        // The data folder was removed while the program runs: make it again.
+        CreateDataFolder();
+        result = save();
+    }
+    return result == platform::FileResult::Ok;
 }
 
 bool IsStorableValue(const std::string& value) {

@@ -9,12 +9,22 @@
 // Does not create the two lower levels.
 std::string GetDataFolder();
 
-// Creates <common application data>/Olvanse and .../Olvanse/Tessary.
+// Creates <common application data>/Olvanse and .../Olvanse/Tessary, and the
+// common application-data folder itself when it has gone (it looks at the
+// disk each time). A load that finds its file missing calls it, and so does a
+// save or a log line that finds the folder gone while the program runs.
 void CreateDataFolder();
 
 struct CSettingsPair {
     std::string key;
     std::string value;
+};
+
+// A line the reader skipped although it has a key: a key without a value, or
+// a key with more than one value. pairsBefore: how many pairs came before it.
+struct CSkippedLine {
+    int pairsBefore;
+    std::string key;
 };
 
 enum class LoadOutcome {
@@ -25,7 +35,10 @@ enum class LoadOutcome {
 
 class CSettingsFile {
 public:
-    void Clear() { m_pairs.clear(); }
+    void Clear() {
+        m_pairs.clear();
+        m_skipped.clear();
+    }
     void Add(const std::string& key, const std::string& value);
     void Add(const std::string& key, int value);
     int GetCount() const { return static_cast<int>(m_pairs.size()); }
@@ -38,15 +51,38 @@ public:
 
     // Writes all pairs, replacing the file as a whole. A file held by another
     // opener is tried again for a short while; the result says if it landed.
+    // A data folder that has gone meanwhile is created again (CreateDataFolder).
     bool Save(const std::string& path) const;
 
     // The text form of the pairs, and its reader (exposed for the tests).
     std::string Serialize() const;
     void Parse(const std::string& text);
 
+    // The lines with a key that the last Parse skipped, in file order. A
+    // record list uses them to tell a malformed record start from a line
+    // that was never there.
+    const std::vector<CSkippedLine>& GetSkipped() const { return m_skipped; }
+
+    // Walks the file in its order: onPair(key, value) for every pair and
+    // onSkipped(key) for every skipped line with a key.
+    template <typename OnPair, typename OnSkipped>
+    void ForEachLine(OnPair&& onPair, OnSkipped&& onSkipped) const;
+
 private:
     std::vector<CSettingsPair> m_pairs;
+    std::vector<CSkippedLine> m_skipped;
 };
+
+template <typename OnPair, typename OnSkipped>
+void CSettingsFile::ForEachLine(OnPair&& onPair, OnSkipped&& onSkipped) const {
+    auto skipped = m_skipped.begin();
+    for (int i = 0; i <= GetCount(); ++i) {
+        for (; skipped != m_skipped.end() && skipped->pairsBefore == i; ++skipped)
+            onSkipped(skipped->key);
+        if (i < GetCount())
+            onPair(m_pairs[static_cast<size_t>(i)].key, m_pairs[static_cast<size_t>(i)].value);
+    }
+}
 
 // Whether a value can be stored: a TAB, CR or LF in it would split or end its
 // line, and the pair would not read back.

@@ -6,9 +6,21 @@
 // as the other program. A save never writes into the stored file: it writes a
 // temporary file in the same folder, flushes it to disk and renames it into
 // place, so an interrupted save leaves the former file whole.
+//
+// The data folder is shared with a group, and the service runs as root, so
+// every open goes through one helper that trusts nothing it finds there:
+//  - the folder must pass platform::CheckFolderTrust (no other user can swap
+//    it or a folder above it);
+//  - the file is opened without following a symbolic link and without ever
+//    blocking (a named pipe cannot hold the program up), and must then be a
+//    regular file;
+//  - a file read whole must not be larger than kMaxDataFileSize.
+// A file that fails any of these is Refused: a load reads nothing, a save
+// leaves it alone, a log line is dropped.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -18,16 +30,30 @@ enum class FileResult {
     Missing, // the file (or its folder) does not exist
     Busy,    // another opener holds the file right now
     Failed,  // any other error (no rights, disk full, ...)
+    Refused, // not a file to trust: a link, a pipe or other non-regular file,
+             // one too large to read, or one in a folder others may change
 };
 
 // Mode of newly created data files and logs: owner and group only.
 constexpr unsigned kDataFileMode = 0660;
 
+// The largest data file or log that is read whole. The largest real file is
+// hosts.dat at about 170 bytes per host: 16 MiB holds some 95 000 hosts,
+// about a hundred times a large installation (an account's host list is cut
+// at ten 8 KiB reads, a few thousand hosts at the very most). A hostile file
+// costs at most this much, and what its pairs take once parsed.
+constexpr std::uint64_t kMaxDataFileSize = 16u << 20;
+
+// A temporary file of a save that nobody holds is a leftover once it has not
+// changed for this long; see RemoveSaveLeftovers.
+constexpr std::chrono::seconds kLeftoverAge{60};
+
 // Reads the whole file under a shared lock.
 FileResult ReadFileExclusive(const std::string& path, std::string& contents);
 
 // Replaces the file's contents atomically under an exclusive lock on the
-// stored file. An existing file keeps its owner, group and mode.
+// stored file. An existing file keeps its owner, group and mode; a new one
+// gets kDataFileMode. Removes leftovers of earlier saves of the file first.
 FileResult ReplaceFileAtomically(const std::string& path, const std::string& contents);
 
 // Replaces a file that other programs read (a unit file, a desktop entry)
@@ -36,11 +62,20 @@ FileResult ReplaceFileAtomically(const std::string& path, const std::string& con
 FileResult WriteFileAtomically(const std::string& path, const std::string& contents, unsigned mode);
 
 // Appends the bytes with one write under an exclusive lock, creating the file
-// when missing but never its folder.
+// (with kDataFileMode) when missing but never its folder.
 FileResult AppendToFileExclusive(const std::string& path, const std::string& bytes);
 
 // Deletes the file once no other opener holds it.
 FileResult DeleteFileExclusive(const std::string& path);
+
+// Removes the temporary files that interrupted saves of the file left in its
+// folder (".<name>.XXXXXX"). A save holds an exclusive lock on its temporary
+// file from the moment it is created until it has been renamed into place, so
+// only one nobody holds is removed; and only once it has not changed for
+// minAge, which covers the instant between a save creating its file and
+// locking it. Links and other non-regular files are left alone. Returns how
+// many were removed.
+int RemoveSaveLeftovers(const std::string& path, std::chrono::seconds minAge = kLeftoverAge);
 
 // Runs attempt() until it gives something other than Busy or the budget is spent.
 template <typename Attempt>

@@ -38,6 +38,7 @@ struct Dispatcher {
     LPHANDLER_FUNCTION handler = nullptr;
     SERVICE_STATUS_HANDLE handle = 0;
     SERVICE_STATUS_HANDLE lastHandle = 0;
+    bool reported = false;    // the service has reported a status
     bool stopped = false;     // SERVICE_STOPPED was reported
     bool serviceDone = false; // the service routine returned
     int wakeFd = -1;          // written whenever the dispatcher has to look again
@@ -69,6 +70,15 @@ sigset_t ControlSignals() {
         sigaddset(&set, s);
     return set;
 }
+
+} // namespace
+
+void BlockControlSignals() {
+    const sigset_t controls = ControlSignals();
+    ::pthread_sigmask(SIG_BLOCK, &controls, nullptr);
+}
+
+namespace {
 
 // Signals that came in but were never handed on stay pending; take them off
 // before unblocking, so they cannot end the process behind our back.
@@ -108,9 +118,10 @@ void DispatchControls(Dispatcher& d, int signalFd) {
             std::lock_guard lock(d.mutex);
             if (d.stopped || d.serviceDone)
                 return;
-            handler = d.handler;
+            handler = d.reported ? d.handler : nullptr;
         }
-        // Until the handler is registered, signals wait in the pending set.
+        // Until the handler is registered and the service has reported its
+        // first status, signals wait in the pending set.
         pollfd fds[2] = {{d.wakeFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
         int r = ::poll(fds, handler != nullptr ? 2 : 1, -1);
         if (r < 0) {
@@ -255,6 +266,7 @@ bool StartServiceCtrlDispatcherA(const SERVICE_TABLE_ENTRYA* table) {
         d.socketPath = socket;
         d.handler = nullptr;
         d.handle = ++d.lastHandle;
+        d.reported = false;
         d.stopped = false;
         d.serviceDone = false;
         d.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -352,6 +364,14 @@ bool SetServiceStatus(SERVICE_STATUS_HANDLE handle, const SERVICE_STATUS* status
     }
     bool sent = SendNotification(socketPath, NotificationOfStatus(*status));
     unsigned long error = static_cast<unsigned long>(errno);
+    {
+        // Reported (or tried to): controls may reach the handler now.
+        std::lock_guard lock(d.mutex);
+        if (!d.reported) {
+            d.reported = true;
+            Wake(d.wakeFd);
+        }
+    }
     if (status->dwCurrentState == SERVICE_STOPPED) {
         // Told the manager (or tried to): the dispatcher may return now.
         std::lock_guard lock(d.mutex);

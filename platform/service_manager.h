@@ -69,7 +69,9 @@ void SetLastError(unsigned long error);
 
 // Runs the first service of the table (ended by an entry with a null name) on
 // a service thread and hands control requests to its handler on the calling
-// thread. Takes NOTIFY_SOCKET out of the environment. Returns true once the
+// thread, from the service's first status report on (a request that came
+// earlier waits until then, so that it is never answered before the service
+// has said it runs). Takes NOTIFY_SOCKET out of the environment. Returns true once the
 // service has reported SERVICE_STOPPED (or its routine has returned). When
 // its thread is still busy a moment after the stop (an update run), the
 // process ends here with exit code 0 instead, as a stopped service's process
@@ -86,6 +88,13 @@ SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerA(const char* serviceName,
 // Tells the service manager the status. False with 6 for a handle that is not
 // the registered one, or with the errno of the failed send.
 bool SetServiceStatus(SERVICE_STATUS_HANDLE handle, const SERVICE_STATUS* status);
+
+// Blocks the control signals in the calling thread (and so in every thread it
+// starts later). The service program calls it before anything else happens,
+// so that a control request that comes while it starts up waits for the
+// dispatcher instead of ending the process: every control signal's default
+// action ends it. Async-signal-safe, and safe before main() runs.
+void BlockControlSignals();
 
 // The control code a signal stands for, or 0 for a signal that carries none.
 unsigned long ControlCodeOfSignal(int signalNumber);

@@ -123,6 +123,10 @@ bool ResolveFirstIPv4(const std::string& name, std::uint32_t& address) {
 }
 
 bool ConnectIPv4(SOCKET s, std::uint32_t address, int port, std::chrono::milliseconds timeout) {
+    if (port < 1 || port > 65535) {
+        t_lastError = WinsockCodeOfErrno(EINVAL); // never a wrapped-around port
+        return false;
+    }
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_addr.s_addr = address;

@@ -39,7 +39,8 @@ void SetSocketTimeouts(SOCKET s, std::chrono::milliseconds timeout);
 // The first IPv4 address of the name, in network byte order; false with the
 // last error set when the name does not resolve.
 bool ResolveFirstIPv4(const std::string& name, std::uint32_t& address);
-// Connects within the time-out; false with the last error set.
+// Connects within the time-out; false with the last error set (the
+// "invalid argument" code for a port outside 1..65535).
 bool ConnectIPv4(SOCKET s, std::uint32_t address, int port, std::chrono::milliseconds timeout);
 // One send() of the bytes; the count sent or SOCKET_ERROR. Never raises SIGPIPE.
 int SendBytes(SOCKET s, const char* data, int length);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/stat.h>
 
 class LoggerTest : public TempDataFolder {
 protected:
@@ -61,10 +62,31 @@ TEST_F(LoggerTest, ProgramLogLinesArePlainAndOnlyGrow) {
               "[Service] StartServiceCtrlDispatcher error = 1063\r\n\r\n");
 }
 
-TEST_F(LoggerTest, WritingWithoutTheDataFolderWritesNothing) {
-    std::filesystem::remove_all(m_appData + "/Olvanse");
-    CLogger::Log("lost");
-    CLogger::LogProgramEvent("lost");
-    EXPECT_FALSE(std::filesystem::exists(m_appData + "/Olvanse"));
-    EXPECT_EQ(CLogger::ReadStatusLog(), "");
+// Issue 12, point 12: a data folder removed while the program runs is made
+// again by the next log line, so later runs log again without a restart
+// (Part 3.1 had the logger never create it).
+TEST_F(LoggerTest, WritingAfterTheDataFolderWasRemovedMakesItAgain) {
+    for (const std::string& removed : {m_appData + "/Olvanse", m_appData}) {
+        SCOPED_TRACE(removed);
+        std::filesystem::remove_all(removed);
+        CLogger::Log("kept");
+        EXPECT_TRUE(std::regex_search(CLogger::ReadStatusLog(), std::regex("\tkept\r\n$")));
+        std::filesystem::remove_all(removed);
+        CLogger::LogProgramEvent("kept");
+        EXPECT_EQ(ReadWholeFile(CLogger::ProgramLogPath()), "kept\r\n");
+    }
+}
+
+// Issue 12, point 4: logs the service creates must be writable by the
+// desktop user, whatever the umask.
+TEST_F(LoggerTest, NewLogsAreReadableAndWritableByTheGroup) {
+    const mode_t former = ::umask(022);
+    CLogger::Log("line");
+    CLogger::LogProgramEvent("line");
+    ::umask(former);
+    for (const std::string& path : {CLogger::StatusLogPath(), CLogger::ProgramLogPath()}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0660u) << path;
+    }
 }

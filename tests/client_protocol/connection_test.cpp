@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -171,6 +174,66 @@ TEST_F(ConnectionTest, ConnectFailuresReportTheirErrorTexts) {
     EXPECT_EQ(LogText(), "Failed to connect to server (Connection refused)\n"
                          "Could not find the update server (no-such-host.invalid). Please check "
                          "your configuration. (Host not found)\n");
+}
+
+// Issue 12, point 13: "Update port" is read from accounts.dat without a range
+// check; taken as a 16-bit number, 65536 + P would reach port P.
+TEST_F(ConnectionTest, PortOutsideOneTo65535FailsWithAClearErrorAndNoConnection) {
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+
+    CountingWindow window;
+    std::string expectedLog;
+    for (const int wrong : {65536 + port, 2 * 65536 + port, 0, -1, -65536 + port}) {
+        SCOPED_TRACE(wrong);
+        const SOCKET s = ConnectToServer("127.0.0.1", wrong, &window);
+        EXPECT_EQ(s, INVALID_SOCKET);
+        if (s != INVALID_SOCKET)
+            CloseConnection(s);
+        expectedLog += "Failed to connect to server (Update port " + std::to_string(wrong) +
+                       " is outside 1 to 65535)\n";
+    }
+    pollfd p{listener, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 100), 0) << "a connection reached port " << port;
+    EXPECT_EQ(window.statuses.size(), 5u);
+    for (const auto& status : window.statuses)
+        EXPECT_EQ(status.first, IDS_CONNECT_FAILED);
+    EXPECT_EQ(LogText(), expectedLog);
+    ::close(listener);
+
+    // The socket layer refuses such a port as well.
+    SOCKET s = platform::CreateTcpSocket();
+    EXPECT_FALSE(platform::ConnectIPv4(s, htonl(INADDR_LOOPBACK), 65536 + port, 1000ms));
+    EXPECT_EQ(WSAGetLastError(), 10022);
+    ::close(s);
+}
+
+// Issue 12, point 9: the host-list reply is read whole lines at a time.
+TEST_F(ConnectionTest, CompleteLinesCarryTheFragmentOfAReadToTheNext) {
+    SocketPair pair;
+    std::string fragment;
+    CStringList lines{"stale"};
+    pair.ServerSends("200 a A g\r\n2");
+    ReceiveCompleteLines(pair.client, fragment, lines);
+    EXPECT_EQ(lines, CStringList{"200 a A g"});
+    EXPECT_EQ(fragment, "2");
+    pair.ServerSends("00 b A g\r");
+    ReceiveCompleteLines(pair.client, fragment, lines);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(fragment, "200 b A g\r");
+    pair.ServerSends("\nOK\r\n");
+    ReceiveCompleteLines(pair.client, fragment, lines);
+    EXPECT_EQ(lines, (CStringList{"200 b A g", "OK"})); // the CR LF met across the reads
+    EXPECT_EQ(fragment, "");
+    EXPECT_EQ(LogText(), "");
 }
 
 TEST(WinsockErrors, MapOntoTheirTexts) {

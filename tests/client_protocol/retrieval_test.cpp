@@ -86,7 +86,7 @@ TEST_F(RetrievalTest, MergesWithoutDuplicatesAndPrunesOnlyThisAccount) {
 
     // The next retrieval adds it back in the letter case the server uses.
     m_window.Clear();
-    RetrieveInReads({"200 case A g\r\n."});
+    RetrieveInReads({"200 case A g\r\n.\r\n"});
     EXPECT_EQ(Names(m_data.hosts), (std::vector<std::string>{"7:gone1/A", "0:case/A"}));
 }
 
@@ -137,4 +137,130 @@ TEST_F(RetrievalTest, UpdateRunFetchesOnlyWhenTheSerialDiffers) {
     m_server.WaitUntilIdle();
     for (const auto& line : m_server.ReceivedLines())
         EXPECT_NE(line, "h");
+}
+
+// --- issue 12, point 9: lines that straddle two reads ----------------------
+
+class SplitReplyTest : public RetrievalTest {
+protected:
+    // The account's hosts b and c are stored; the server lists a, b and c.
+    void StoreAccountWithHosts(std::vector<corvex::HostEntry> listed) {
+        m_server.SetAccounts({ServerAccount("NEW", std::move(listed))});
+        m_data.accounts.Add(LocalAccount(0, "old"));
+        m_data.hosts.Add(LocalHost(0, "b", "g1"));
+        m_data.hosts.Add(LocalHost(0, "c", "g2"));
+        m_data.hosts.Add(LocalHost(7, "other", "g9"));
+        SaveData();
+    }
+    // The server's own reply, cut anew at the offsets.
+    void CutHostListAt(std::vector<size_t> cuts) {
+        m_server.SetResponder(Command::Hosts,
+                              [cuts](const corvex::Request&, corvex::Reply standard) {
+                                  return corvex::Recut(standard, cuts, 50ms);
+                              });
+    }
+};
+
+TEST_F(SplitReplyTest, OneWordFragmentAtTheEndOfAReadIsNotTheEndLine) {
+    StoreAccountWithHosts({{"a", "A", "g1", ""}, {"b", "A", "g1", ""}, {"c", "A", "g2", ""}});
+    // "200 a A g1\r\n" is 12 bytes: the first read ends with "2", the next
+    // ones inside a host name and between CR and LF.
+    CutHostListAt({13, 20, 35, 36});
+    RetrieveHostsProc(&m_window, m_data);
+    EXPECT_EQ(Count(IDS_HOST_RETRIEVED), 3);
+    EXPECT_EQ(Count(IDS_INVALID_RESPONSE), 0);
+    EXPECT_EQ(Count(IDS_RETRIEVE_FINISHED), 1);
+    EXPECT_EQ(Names(m_data.hosts),
+              (std::vector<std::string>{"0:b/A", "0:c/A", "7:other/A", "0:a/A"}));
+    EXPECT_EQ(m_data.accounts[0].m_serial, "NEW");
+    CHostList saved;
+    saved.Load();
+    EXPECT_EQ(Names(saved), Names(m_data.hosts));
+}
+
+TEST_F(SplitReplyTest, LongLinesCutByTheReadSizeAreRead) {
+    std::vector<corvex::HostEntry> listed;
+    for (int i = 0; i < 300; ++i)
+        listed.push_back({std::string(100 + i % 57, 'a' + i % 26) + std::to_string(i), "A",
+                          "group" + std::to_string(i % 5),
+                          i % 3 == 0 ? "10.0.0." + std::to_string(i % 250) : ""});
+    listed.push_back({"b", "A", "g1", ""});
+    listed.push_back({"c", "A", "g2", ""});
+    StoreAccountWithHosts(listed);
+    // All of it in one send: each read takes the 8192 bytes that are there,
+    // wherever that cuts a line.
+    m_server.SetResponder(Command::Hosts, [](const corvex::Request&, corvex::Reply standard) {
+        return corvex::Recut(standard, {}, 0ms);
+    });
+    RetrieveHostsProc(&m_window, m_data);
+    EXPECT_EQ(Count(IDS_INVALID_RESPONSE), 0);
+    EXPECT_EQ(Count(IDS_HOST_RETRIEVED), 302);
+    EXPECT_EQ(Count(IDS_RETRIEVE_FINISHED), 1);
+    ASSERT_EQ(m_data.hosts.GetCount(), 303);
+    EXPECT_EQ(m_data.hosts[0].m_hostName, "b");
+    EXPECT_EQ(m_data.hosts[1].m_hostName, "c");
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(m_data.hosts[3 + i].m_hostName, listed[static_cast<size_t>(i)].name);
+        EXPECT_EQ(m_data.hosts[3 + i].m_ipAddress, listed[static_cast<size_t>(i)].staticAddress);
+    }
+    EXPECT_EQ(m_data.accounts[0].m_serial, "NEW");
+}
+
+TEST_F(SplitReplyTest, AFragmentLeftAfterTheTenthReadIsNoLine) {
+    StoreAccountWithHosts({});
+    std::vector<std::string> reads;
+    for (int i = 0; i < 9; ++i)
+        reads.push_back("200 h" + std::to_string(i) + " A g\r\n");
+    reads.push_back("200 b A g1\r\nOK"); // the end line never ends
+    m_server.SetReply(Command::Hosts, corvex::Chunks(reads, 50ms));
+    RetrieveHostsProc(&m_window, m_data);
+    EXPECT_EQ(Count(IDS_RETRIEVING_HOSTS), 10);
+    EXPECT_EQ(Count(IDS_RETRIEVE_FINISHED), 0);
+    EXPECT_EQ(Count(IDS_HOST_RETRIEVED), 10);
+    // The list did not come whole: nothing is removed, the serial stays.
+    EXPECT_EQ(m_data.hosts.GetCount(), 3 + 9);
+    EXPECT_EQ(m_data.hosts[1].m_hostName, "c");
+    EXPECT_EQ(m_data.accounts[0].m_serial, "old");
+}
+
+TEST_F(SplitReplyTest, ALineCompletedByTheTenthReadCounts) {
+    StoreAccountWithHosts({});
+    std::vector<std::string> reads;
+    for (int i = 0; i < 9; ++i)
+        reads.push_back("200 h" + std::to_string(i) + " A g\r\n");
+    reads.back() += "O";
+    reads.push_back("K\r\n");
+    m_server.SetReply(Command::Hosts, corvex::Chunks(reads, 50ms));
+    RetrieveHostsProc(&m_window, m_data);
+    EXPECT_EQ(Count(IDS_RETRIEVE_FINISHED), 1);
+    EXPECT_EQ(Names(m_data.hosts).size(), 1u + 9u); // b and c pruned, "other" kept
+    EXPECT_EQ(m_data.accounts[0].m_serial, "NEW");
+}
+
+// --- issue 12, point 10: pruning a large list -------------------------------
+
+TEST_F(RetrievalTest, ACompleteListAgainstManyStoredHostsIsQuick) {
+    constexpr int kStored = 60000;
+    for (int i = 0; i < kStored; ++i)
+        m_data.hosts.Add(LocalHost(i % 10 == 9 ? 7 : 0, "stored" + std::to_string(i), "g"));
+    std::vector<corvex::HostEntry> listed;
+    for (int i = 0; i < 100; ++i)
+        listed.push_back({"listed" + std::to_string(i), "A", "g", ""});
+    listed.push_back({"stored0", "A", "g", ""});
+    m_server.SetAccounts({ServerAccount("NEW", listed)});
+    m_data.accounts.Add(LocalAccount(0, "old"));
+
+    const auto start = std::chrono::steady_clock::now();
+    RetrieveHostsProc(&m_window, m_data);
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    // The quadratic pruning took about 13 s for this, 59 s for twice as many.
+    EXPECT_LT(took, 4s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                        << " ms";
+    ASSERT_EQ(m_data.hosts.GetCount(), kStored / 10 + 101);
+    EXPECT_EQ(m_data.hosts[0].m_hostName, "stored0");
+    EXPECT_EQ(m_data.hosts[1].m_hostName, "stored9");
+    EXPECT_EQ(m_data.hosts[1].m_accountId, 7);
+    EXPECT_EQ(m_data.hosts[kStored / 10 + 1].m_hostName, "listed0");
+    EXPECT_EQ(m_data.accounts[0].m_serial, "NEW");
 }

@@ -243,3 +243,74 @@ TEST_F(RecordsTest, RemovingAnAccountRemovesItsHostsFirst) {
     EXPECT_EQ(savedAccounts.GetCount(), 1);
     EXPECT_EQ(savedHosts.GetCount(), 1);
 }
+
+// --- malformed record starts (issue 12, point 11) --------------------------
+
+// A record-start line with an extra TAB field or without a value is dropped
+// by the reader; the field lines after it then belong to no record, instead
+// of overwriting the record above, which the next save would store.
+TEST_F(RecordsTest, FieldsAfterAMalformedHostNameLineBelongToNoHost) {
+    const std::string good = "Host name\tgood\r\nAccount ID\t1\r\nHost type\tA\r\n"
+                             "Group\tg1\r\nAddress type\t0\r\nInterface number\t-1\r\n"
+                             "IP address\t\r\nNo updates\t0\r\n";
+    const std::string fields = "Account ID\t2\r\nHost type\tMX\r\nGroup\tevil\r\n"
+                               "Address type\t2\r\nInterface number\t5\r\n"
+                               "IP address\t6.6.6.6\r\nNo updates\t1\r\n";
+    const std::string next = "Host name\tnext\r\nGroup\tg3\r\n";
+    for (const std::string malformed :
+         {"Host name\tbad\textra\r\n", "Host name\t\r\n", "Host name\r\n", "host NAME\t\t\r\n",
+          "Host name\ta\tb\tc\r\n"}) {
+        SCOPED_TRACE(malformed);
+        WriteWholeFile(HostsFilePath(), good + malformed + fields + next);
+        CHostList hosts;
+        hosts.Load();
+        ASSERT_EQ(hosts.GetCount(), 2);
+        EXPECT_EQ(hosts[0].m_hostName, "good");
+        EXPECT_EQ(hosts[0].m_accountId, 1);
+        EXPECT_EQ(hosts[0].m_hostType, "A");
+        EXPECT_EQ(hosts[0].m_group, "g1");
+        EXPECT_EQ(hosts[0].m_addressType, AddressAutomatic);
+        EXPECT_EQ(hosts[0].m_interfaceNumber, -1);
+        EXPECT_EQ(hosts[0].m_ipAddress, "");
+        EXPECT_EQ(hosts[0].m_noUpdates, 0);
+        // The next well-formed start begins a record again.
+        EXPECT_EQ(hosts[1].m_hostName, "next");
+        EXPECT_EQ(hosts[1].m_group, "g3");
+
+        ASSERT_TRUE(hosts.Save());
+        EXPECT_EQ(ReadWholeFile(HostsFilePath()).substr(0, good.size()), good);
+    }
+}
+
+TEST_F(RecordsTest, FieldsAfterAMalformedAccountIdLineBelongToNoAccount) {
+    const std::string good = "Account ID\t0\r\nSerial\ts0\r\nUser name\tkeep\r\n"
+                             "Password\t0123456789abcdef0123456789abcdef\r\n"
+                             "Update server\tgood.example\r\nUpdate port\t3822\r\n";
+    const std::string fields = "Serial\tbad\r\nUser name\tattacker\r\nPassword\tdigest\r\n"
+                               "Update server\tevil.example\r\nUpdate port\t1\r\n";
+    for (const std::string malformed :
+         {"Account ID\t1\textra\r\n", "Account ID\t\r\n", "ACCOUNT ID\r\n"}) {
+        SCOPED_TRACE(malformed);
+        WriteWholeFile(AccountsFilePath(), good + malformed + fields + "Account ID\t5\r\n");
+        CAccountList accounts;
+        accounts.Load();
+        ASSERT_EQ(accounts.GetCount(), 2);
+        EXPECT_EQ(accounts[0].m_serial, "s0");
+        EXPECT_EQ(accounts[0].m_userName, "keep");
+        EXPECT_EQ(accounts[0].m_password, "0123456789abcdef0123456789abcdef");
+        EXPECT_EQ(accounts[0].m_updateServer, "good.example");
+        EXPECT_EQ(accounts[0].m_updatePort, 3822);
+        EXPECT_EQ(accounts[1].m_accountId, 5);
+        EXPECT_EQ(accounts[1].m_userName, "");
+        ASSERT_TRUE(accounts.Save());
+        EXPECT_EQ(ReadWholeFile(AccountsFilePath()).substr(0, good.size()), good);
+    }
+}
+
+TEST_F(RecordsTest, OtherSkippedLinesStillLeaveFieldsWithTheirRecord) {
+    WriteWholeFile(HostsFilePath(), "Host name\th\r\nGroup\tg\tx\r\nComment\r\n\r\nGroup\tg2\r\n");
+    CHostList hosts;
+    hosts.Load();
+    ASSERT_EQ(hosts.GetCount(), 1);
+    EXPECT_EQ(hosts[0].m_group, "g2");
+}

@@ -88,12 +88,21 @@ TEST_F(SettingsFileTest, MissingFileLoadsEmptyAndCreatesTheDataFolder) {
     EXPECT_FALSE(FileExists(GetDataFolder() + "/options.dat"));
 }
 
-TEST_F(SettingsFileTest, SaveDoesNotCreateTheFolder) {
+// Issue 12, point 12: a data folder removed while the program runs is made
+// again by the next save (Part 1.1 had a save never create it).
+TEST_F(SettingsFileTest, SaveMakesARemovedDataFolderAgain) {
     std::filesystem::remove_all(m_appData + "/Olvanse");
     CSettingsFile file;
     file.Add("a", "b");
-    EXPECT_FALSE(file.Save(GetDataFolder() + "/options.dat"));
-    EXPECT_FALSE(std::filesystem::exists(m_appData + "/Olvanse"));
+    EXPECT_TRUE(file.Save(GetDataFolder() + "/options.dat"));
+    EXPECT_EQ(ReadWholeFile(GetDataFolder() + "/options.dat"), "a\tb\r\n");
+}
+
+TEST_F(SettingsFileTest, SaveOutsideTheDataFolderDoesNotCreateFolders) {
+    CSettingsFile file;
+    file.Add("a", "b");
+    EXPECT_FALSE(file.Save(m_appData + "/elsewhere/options.dat"));
+    EXPECT_FALSE(std::filesystem::exists(m_appData + "/elsewhere"));
 }
 
 TEST_F(SettingsFileTest, DataFolderFollowsTheEnvironment) {
@@ -105,4 +114,17 @@ TEST_F(SettingsFileTest, DataFolderFollowsTheEnvironment) {
     EXPECT_FALSE(std::filesystem::exists(m_appData + "/new/root/Olvanse"));
     ::setenv("TESSARY_COMMON_APPDATA", "", 1);
     EXPECT_EQ(GetDataFolder(), "/var/lib/Olvanse/Tessary");
+}
+
+TEST(SettingsFileParse, KeepsTheKeysOfSkippedLinesInFileOrder) {
+    CSettingsFile file;
+    file.Parse("a\t1\r\nb\t2\t3\r\nc\r\n\r\n\tlone\t\r\nd\t4\r\ne\t\r\n");
+    ASSERT_EQ(file.GetCount(), 2);
+    std::vector<std::string> order;
+    file.ForEachLine([&](const std::string& key, const std::string&) { order.push_back(key); },
+                     [&](const std::string& key) { order.push_back("skipped " + key); });
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "skipped b", "skipped c", "skipped lone", "d",
+                                               "skipped e"}));
+    file.Parse("x\ty\r\n");
+    EXPECT_TRUE(file.GetSkipped().empty());
 }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <grp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -55,19 +57,46 @@ ServiceProcess::~ServiceProcess() {
 }
 
 bool ServiceProcess::Start(const std::string& notifySocket) {
+    return Start(notifySocket, Options());
+}
+
+bool ServiceProcess::Start(const std::string& notifySocket, const Options& options) {
+    std::vector<std::string> added = options.environment;
+    if (!notifySocket.empty())
+        added.push_back("NOTIFY_SOCKET=" + notifySocket);
+    auto replaced = [&](const char* variable) {
+        const char* equals = std::strchr(variable, '=');
+        const size_t nameLength =
+            equals != nullptr ? static_cast<size_t>(equals - variable) + 1 : 0;
+        if (std::strncmp(variable, "NOTIFY_SOCKET=", 14) == 0)
+            return true;
+        for (const auto& a : added)
+            if (nameLength > 0 && a.compare(0, nameLength, variable, nameLength) == 0)
+                return true;
+        return false;
+    };
     std::vector<std::string> variables;
     for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "NOTIFY_SOCKET=", 14) != 0)
+        if (!replaced(*e))
             variables.push_back(*e);
-    if (!notifySocket.empty())
-        variables.push_back("NOTIFY_SOCKET=" + notifySocket);
+    variables.insert(variables.end(), added.begin(), added.end());
     std::vector<char*> envp;
     for (auto& v : variables)
         envp.push_back(v.data());
     envp.push_back(nullptr);
     std::string program = TESSARY_SERVICE_PROGRAM;
     char* argv[] = {program.data(), nullptr};
-    return ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
+    if (!options.asUser)
+        return ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
+    std::fflush(nullptr);
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        const gid_t gid = options.gid;
+        if (::setgroups(1, &gid) == 0 && ::setgid(gid) == 0 && ::setuid(options.uid) == 0)
+            ::execve(program.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
+    return m_pid > 0;
 }
 
 void ServiceProcess::Signal(int signalNumber) const {

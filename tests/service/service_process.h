@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -36,6 +37,15 @@ public:
     // Starts the program with this process's environment, plus NOTIFY_SOCKET
     // when the path is not empty.
     bool Start(const std::string& notifySocket);
+
+    struct Options {
+        std::vector<std::string> environment; // "NAME=value" added (or replacing)
+        bool asUser = false;                  // run as this user and group
+        uid_t uid = 0;
+        gid_t gid = 0;
+    };
+    bool Start(const std::string& notifySocket, const Options& options);
+    pid_t Pid() const { return m_pid; }
     void Signal(int signalNumber) const;
     // The exit code, or -1 when it did not end normally in time (it is
     // killed then).

@@ -165,6 +165,26 @@ TEST(HostListChunks, PacksWholeLinesUpToTheLimit) {
     EXPECT_THAT(corvex::HostListChunks({}, 30), testing::ElementsAre("OK\r\n"));
 }
 
+TEST(Recut, CutsTheSameBytesAtTheOffsetsGiven) {
+    const Reply standard = corvex::Chunks({"200 a A g\r\n", "OK\r\n"}, 20ms);
+    const Reply recut = corvex::Recut(standard, {11, 1, 99, 12, 1}, 50ms);
+    EXPECT_THAT(recut.chunks, testing::ElementsAre("2", "00 a A g\r\n", "O", "K\r\n"));
+    EXPECT_EQ(recut.gap, 50ms);
+    EXPECT_THAT(corvex::Recut(standard, {}, 0ms).chunks,
+                testing::ElementsAre("200 a A g\r\nOK\r\n"));
+}
+
+TEST_F(CorvexServerTest, HostListCanBeScriptedToCutItsLines) {
+    m_server.SetResponder(Command::Hosts, [](const Request&, Reply standard) {
+        return corvex::Recut(standard, {3, 30}, 300ms);
+    });
+    auto client = Connect();
+    ASSERT_EQ(LogIn(*client), "100 1a2b3c\r\n");
+    EXPECT_EQ(client->Exchange("h\r\n"), "200");
+    EXPECT_EQ(client->Receive(), " home.example A home\r\n200 m");
+    EXPECT_EQ(client->Receive(), "ail.example MX work 10.1.2.3\r\nOK\r\n");
+}
+
 TEST_F(CorvexServerTest, LoginIsCheckedAgainstAScriptedSalt) {
     m_server.SetReply(Command::Greeting, corvex::Text("Corvex x $1$abcdefghij$zz\r\n"));
     auto client = Connect();

@@ -3,8 +3,9 @@
 #include "config/settings_file.h"
 #include "client/password_digest.h"
 #include "config/text.h"
-#include "platform/exclusive_file.h"
 
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -52,13 +53,16 @@ std::vector<corvex::Account> AccountsFromSettings(const CSettingsFile& file,
 
 bool LoadAccountsFile(const std::string& path, std::vector<corvex::Account>& accounts,
                       std::vector<std::string>& problems) {
-    std::string text;
-    if (platform::ReadFileExclusive(path, text) != platform::FileResult::Ok) {
+    // The tester's own file, anywhere (a path relative to the working
+    // folder, too): not a data file, so read plainly.
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf())) {
         problems.push_back("cannot read " + path);
         return false;
     }
     CSettingsFile file;
-    file.Parse(text);
+    file.Parse(text.str());
     accounts = AccountsFromSettings(file, problems);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "tools/corvex_server/conversation.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -47,6 +48,24 @@ Reply Chunks(std::vector<std::string> chunks, std::chrono::milliseconds gap) {
     reply.chunks = std::move(chunks);
     reply.gap = gap;
     return reply;
+}
+
+Reply Recut(const Reply& reply, std::vector<size_t> cuts, std::chrono::milliseconds gap) {
+    const std::string text = Joined(reply.chunks);
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<std::string> chunks;
+    size_t start = 0;
+    for (size_t cut : cuts) {
+        if (cut <= start || cut >= text.size())
+            continue;
+        chunks.push_back(text.substr(start, cut - start));
+        start = cut;
+    }
+    chunks.push_back(text.substr(start));
+    Reply recut = reply;
+    recut.chunks = std::move(chunks);
+    recut.gap = gap;
+    return recut;
 }
 
 Reply Silence() {

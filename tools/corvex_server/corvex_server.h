@@ -48,6 +48,11 @@ Reply Text(std::string bytes);
 Reply Chunks(std::vector<std::string> chunks, std::chrono::milliseconds gap);
 Reply Silence();
 Reply Close(); // close at once, sending nothing
+// The same bytes as the reply, cut anew: a chunk ends at each offset (counted
+// from the start of the whole reply), with the gap between chunks, so that a
+// client's reads end where the test wants them to, inside a line if need be.
+// Offsets beyond the end are ignored.
+Reply Recut(const Reply& reply, std::vector<size_t> cuts, std::chrono::milliseconds gap);
 
 struct Request {
     int connection = 0;    // 1-based, in accept order

@@ -1,15 +1,16 @@
 // corvex-server --accounts FILE [--port N] [--port-file PATH]
 // Serves the accounts of FILE on 127.0.0.1 until SIGTERM or SIGINT.
 #include "config/text.h"
-#include "platform/exclusive_file.h"
 #include "tools/corvex_server/accounts_file.h"
 #include "tools/corvex_server/corvex_server.h"
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +36,23 @@ bool ParseArguments(int argc, char** argv, Arguments& arguments) {
             return false;
     }
     return !arguments.accounts.empty() && arguments.port >= 0 && arguments.port <= 65535;
+}
+
+// Writes the file whole under a temporary name and renames it into place, so
+// that a script waiting for it never reads half of it. The tester's own file:
+// not a data file of the programs.
+bool WriteFileWhole(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!(out << text) || !out.flush())
+            return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -79,8 +97,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     if (!arguments.portFile.empty() &&
-        platform::ReplaceFileAtomically(arguments.portFile, FormatInt(server.Port()) + "\n") !=
-            platform::FileResult::Ok) {
+        !WriteFileWhole(arguments.portFile, FormatInt(server.Port()) + "\n")) {
         std::fprintf(stderr, "cannot write %s\n", arguments.portFile.c_str());
         return 1;
     }
