@@ -30,6 +30,21 @@ void CRunScheduler::WaitUntilIdle() {
     m_idle.wait(lock, [this] { return !m_running && m_waiting.empty(); });
 }
 
+bool CRunScheduler::WaitUntilIdle(std::chrono::milliseconds budget) {
+    std::unique_lock lock(m_mutex);
+    return m_idle.wait_for(lock, budget, [this] { return !m_running && m_waiting.empty(); });
+}
+
+void CRunScheduler::DropWaiting() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_waiting.clear();
+        if (m_running)
+            return;
+    }
+    m_idle.notify_all();
+}
+
 bool CRunScheduler::IsBusy() const {
     std::lock_guard lock(m_mutex);
     return m_running || !m_waiting.empty();

@@ -5,6 +5,7 @@
 // kind at most one run is kept waiting, and further requests fold into it.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -25,6 +26,10 @@ public:
     void Request(RunKind kind);
     // Blocks until no run works or waits.
     void WaitUntilIdle();
+    // The same within a budget; false when a run still works or waits.
+    bool WaitUntilIdle(std::chrono::milliseconds budget);
+    // Forgets the runs that wait; the one under way goes on.
+    void DropWaiting();
     bool IsBusy() const;
 
 private:

@@ -27,33 +27,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for() {
-  local seconds=$1; shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.1
-  done
-}
-
-echo "== Local Corvex server"
-"$bin/corvex-server" --accounts tools/corvex_server/demo-accounts.dat \
-  --port-file "$work/port" >"$work/server.out" 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$work/port" || { echo "the server did not start"; cat "$work/server.out"; exit 1; }
-port=$(cat "$work/port")
-head -n 1 "$work/server.out"
-
-echo "== Data folder"
-export TESSARY_COMMON_APPDATA=$work/appdata
-data=$TESSARY_COMMON_APPDATA/Olvanse/Tessary
-install -d -m 0755 "$TESSARY_COMMON_APPDATA/Olvanse"
-install -d -m 2770 "$data"
-digest=$(printf %s demo | md5sum | cut -d' ' -f1)
-printf 'Account ID\t0\r\nSerial\tnone\r\nUser name\tdemo\r\nPassword\t%s\r\nUpdate server\t127.0.0.1\r\nUpdate port\t%s\r\n' \
-  "$digest" "$port" >"$data/accounts.dat"
-echo "$data/accounts.dat: user demo, update server 127.0.0.1:$port"
+source scripts/lib/demo.sh
+start_demo_server
+write_demo_data_folder
 
 echo "== Service"
 "$bin/notify-listener" "$work/notify" >"$work/notify.out" 2>&1 &

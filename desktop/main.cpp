@@ -1,0 +1,41 @@
+// Tessary: the desktop client.
+#include "desktop/tessary_app.h"
+#include "resources/string_table.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+bool g_startingUp = true;
+QtMessageHandler g_previousHandler = nullptr;
+
+// Qt ends the program (abort) when it cannot reach the graphical session.
+// Before the application object exists that means we cannot start: say so
+// and leave with status 1 instead of a core dump.
+void StartUpMessageHandler(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+    if (type == QtFatalMsg && g_startingUp) {
+        std::fprintf(stderr, "%s\n", LoadResString(IDS_STARTUP_FAILED).c_str());
+        std::fflush(stderr);
+        _exit(1);
+    }
+    if (g_previousHandler != nullptr)
+        g_previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    SelectStringTable(StringTableKind::Desktop);
+    g_previousHandler = qInstallMessageHandler(StartUpMessageHandler);
+    QApplication application(argc, argv);
+    g_startingUp = false;
+
+    CTessaryApp app;
+    if (!app.InitInstance())
+        return app.ExitInstance();
+    application.exec();
+    return app.ExitInstance();
+}

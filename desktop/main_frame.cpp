@@ -1,0 +1,378 @@
+#include "desktop/main_frame.h"
+
+#include "client/adapters.h"
+#include "client/host_retrieval.h"
+#include "client/status.h"
+#include "client/update_cycle.h"
+#include "desktop/host_tree_ctrl.h"
+#include "desktop/service_control.h"
+#include "desktop/web_pages.h"
+#include "desktop/window_bridge.h"
+#include "platform/ui/menu_builder.h"
+#include "platform/ui/url_opener.h"
+#include "resources/icons.h"
+#include "resources/string_table.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+
+namespace {
+constexpr int kAddressTimer = 1;
+constexpr std::chrono::milliseconds kAddressCheckPeriod{60000};
+constexpr QSize kInitialSize{250, 400};
+
+QString ResString(unsigned id) {
+    return QString::fromStdString(LoadResString(id));
+}
+
+// Every command item of a menu and its submenus.
+void CollectCommandActions(const QList<QAction*>& actions, QList<QAction*>& found) {
+    for (QAction* action : actions) {
+        if (action->menu() != nullptr)
+            CollectCommandActions(action->menu()->actions(), found);
+        else if (MenuCommand(action) != 0)
+            found.append(action);
+    }
+}
+} // namespace
+
+StatusAction StatusActionFor(unsigned statusId) {
+    switch (statusId) {
+    case IDS_UPDATING_HOSTS:
+    case IDS_UPDATE_SUCCESSFUL:
+        return StatusAction::PaneAndSuccessImage;
+    case IDS_UPDATE_FAILED:
+    case IDS_HOST_INVALID:
+    case IDS_IP_INVALID:
+    case IDS_IP_UNDETERMINED:
+    case IDS_TRY_AGAIN_LATER:
+        return StatusAction::PaneAndFailureImage;
+    case IDS_RETRIEVE_FINISHED:
+        return StatusAction::RebuildTree;
+    default:
+        return StatusAction::PaneOnly;
+    }
+}
+
+CMainFrame::CMainFrame(CSharedData& data) : m_data(data) {
+    setWindowTitle(ResString(IDS_MAIN_CAPTION));
+    resize(kInitialSize);
+    m_bridge = std::make_shared<CWindowBridge>(
+        this, [this](unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+            OnMessage(message, wParam, lParam);
+        });
+    // The runner holds the bridge, not the window: a run that outlives the
+    // window finds the bridge closed and reports to nobody.
+    m_runs = std::make_unique<CRunScheduler>([bridge = m_bridge, &data](RunKind kind) {
+        if (kind == RunKind::Update)
+            UpdateHostsProc(bridge.get(), data);
+        else
+            RetrieveHostsProc(bridge.get(), data);
+        bridge->SendMessage(WM_RUN_FINISHED, 0, 0);
+    });
+}
+
+CMainFrame::~CMainFrame() {
+    m_bridge->Close();
+    m_runs.reset(); // the run under way ends on its own; nothing waits for us now
+}
+
+void CMainFrame::Create() {
+    CreateTree();
+    CreateStatusBar();
+    CreateMenuBar();
+    CreateTrayIcon();
+    setWindowIcon(LoadResIcon(IDI_APP));
+    RebuildTree();
+    StartTimer();
+    MakeStartUpDecision();
+}
+
+void CMainFrame::CreateTree() {
+    m_tree = new CHostTreeCtrl(this);
+    setCentralWidget(m_tree);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { UpdateCommandStates(); });
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateCommandStates(); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
+            [this] { OnCommand(ID_HOST_PROPERTIES); });
+}
+
+void CMainFrame::CreateStatusBar() {
+    // One pane: run statuses and the idle text; menu prompts show over it.
+    m_pane = new QLabel(ResString(IDS_IDLE));
+    statusBar()->addWidget(m_pane, 1);
+    statusBar()->setSizeGripEnabled(true);
+}
+
+void CMainFrame::CreateMenuBar() {
+    QMenuBar* bar = BuildMenuBar(*FindMenu(IDR_MAINFRAME), this);
+    setMenuBar(bar);
+    QList<QAction*> actions;
+    CollectCommandActions(bar->actions(), actions);
+    for (QAction* action : actions) {
+        const unsigned id = MenuCommand(action);
+        action->setStatusTip(ResString(id));
+        if (id == ID_TOGGLE_STATUS_BAR) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        m_actions[id] = action;
+    }
+    // Leaving a menu puts the idle text back, as the prompts leave the pane.
+    for (QAction* top : bar->actions())
+        if (top->menu() != nullptr)
+            connect(top->menu(), &QMenu::aboutToHide, this,
+                    [this] { SetPaneText(ResString(IDS_IDLE)); });
+}
+
+void CMainFrame::CreateTrayIcon() {
+    connect(&m_tray, &CTrayNotifyIcon::trayNotify, this,
+            [this](std::uintptr_t wParam, std::intptr_t lParam) { OnTrayNotify(wParam, lParam); });
+    connect(&m_tray, &CTrayNotifyIcon::command, this, [this](unsigned id) { OnCommand(id); });
+    m_tray.Create(this, IDR_TRAY, ResString(IDS_MAIN_CAPTION), LoadResIcon(IDI_APP), IDR_TRAY);
+}
+
+void CMainFrame::StartTimer() {
+    m_timer.setInterval(kAddressCheckPeriod);
+    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kAddressTimer); });
+    m_timer.start();
+}
+
+void CMainFrame::MakeStartUpDecision() {
+    if (m_data.options.m_showWelcome == 0)
+        OnRefreshHosts();
+    else
+        RunFirstRunSequence();
+}
+
+// --- Commands ---------------------------------------------------------------
+
+void CMainFrame::OnCommand(unsigned id) {
+    if (m_tree != nullptr && m_tree->OnCommand(id))
+        return;
+    if (!IsCommandEnabled(id))
+        return;
+    using Handler = void (CMainFrame::*)();
+    static const std::pair<unsigned, Handler> kHandlers[] = {
+        {ID_HOST_PROPERTIES, &CMainFrame::OnHostProperties},
+        {ID_OPTIONS, &CMainFrame::OnOptions},
+        {ID_NEW_ACCOUNT, &CMainFrame::OnNewAccount},
+        {ID_MANAGE_ACCOUNTS, &CMainFrame::OnManageAccounts},
+        {ID_RETRIEVE_HOSTS, &CMainFrame::OnRetrieveHosts},
+        {ID_REFRESH_HOSTS, &CMainFrame::OnRefreshHosts},
+        {ID_STATUS_LOG, &CMainFrame::OnStatusLog},
+        {ID_INTERNET_GATEWAY, &CMainFrame::OnInternetGateway},
+        {ID_ABOUT, &CMainFrame::OnAbout},
+        {ID_EXIT, &CMainFrame::OnExit},
+        {ID_TOGGLE_STATUS_BAR, &CMainFrame::OnToggleStatusBar},
+        {ID_TRAY_OPEN, &CMainFrame::OnTrayOpen},
+        {ID_TRAY_EXIT, &CMainFrame::OnTrayExit},
+    };
+    for (const auto& [command, handler] : kHandlers)
+        if (command == id)
+            return (this->*handler)();
+    OnOpenPage(id);
+}
+
+bool CMainFrame::IsCommandEnabled(unsigned id) const {
+    if (id != ID_HOST_PROPERTIES)
+        return true;
+    const int index = m_tree != nullptr ? m_tree->SelectedHostIndex() : -1;
+    std::lock_guard lock(m_data.mutex);
+    return index >= 0 && index < m_data.hosts.GetCount();
+}
+
+void CMainFrame::UpdateCommandStates() {
+    if (auto found = m_actions.find(ID_HOST_PROPERTIES); found != m_actions.end())
+        found->second->setEnabled(IsCommandEnabled(ID_HOST_PROPERTIES));
+}
+
+void CMainFrame::OnOpenPage(unsigned id) {
+    static const std::pair<unsigned, const char*> kServicePages[] = {
+        {ID_HELP_CONTENTS, kHelpContentsPath}, {ID_WEB_SERVICE_HOME, kHomePath},
+        {ID_WEB_FAQ, kFaqPath},                {ID_WEB_SIGN_UP, kSignUpPath},
+        {ID_MANAGE_ACCOUNTS_ONLINE, kManagePath}, {ID_CONFIGURE_HOSTS_ONLINE, kManagePath},
+    };
+    if (id == ID_WEB_MAKER_HOME) {
+        OpenUrl(MakerPage(kHomePath));
+        return;
+    }
+    for (const auto& [command, path] : kServicePages)
+        if (command == id)
+            OpenUrl(ServicePage(path)); // a page that cannot open reports nothing
+}
+
+void CMainFrame::OnRetrieveHosts() {
+    if (m_data.options.IsServiceMode()) {
+        RestartService();
+        RebuildTree();
+        return;
+    }
+    StartRun(RunKind::Retrieve);
+}
+
+void CMainFrame::OnRefreshHosts() {
+    if (m_data.options.IsServiceMode()) {
+        RestartService();
+        RebuildTree();
+        return;
+    }
+    StartRun(RunKind::Update);
+}
+
+void CMainFrame::StartRun(RunKind kind) {
+    m_runs->Request(kind);
+}
+
+void CMainFrame::OnExit() {
+    close();
+}
+
+void CMainFrame::OnToggleStatusBar() {
+    const bool visible = !statusBar()->isVisible();
+    statusBar()->setVisible(visible);
+    if (auto found = m_actions.find(ID_TOGGLE_STATUS_BAR); found != m_actions.end())
+        found->second->setChecked(visible);
+}
+
+void CMainFrame::OnTrayOpen() {
+    if (isMinimized() || isHidden()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        raise();
+        activateWindow();
+        return;
+    }
+    showMinimized(); // hides it to the tray
+}
+
+void CMainFrame::OnTrayExit() {
+    // Posted, as the tray menu has not finished closing yet.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void CMainFrame::OnTrayNotify(std::uintptr_t wParam, std::intptr_t lParam) {
+    m_tray.OnTrayNotification(wParam, lParam);
+}
+
+// --- Messages from runs ----------------------------------------------------
+
+void CMainFrame::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (message == WM_UPDATE_STATUS)
+        OnUpdateStatus(static_cast<unsigned>(wParam), static_cast<int>(lParam));
+    else if (message == WM_RUN_FINISHED)
+        OnRunFinished();
+}
+
+void CMainFrame::OnUpdateStatus(unsigned statusId, int hostIndex) {
+    std::string hostType;
+    std::string hostName;
+    {
+        std::lock_guard lock(m_data.mutex);
+        if (hostIndex < 0 || hostIndex >= m_data.hosts.GetCount())
+            return;
+        hostType = m_data.hosts[hostIndex].m_hostType;
+        hostName = m_data.hosts[hostIndex].m_hostName;
+    }
+    const StatusAction action = StatusActionFor(statusId);
+    if (action == StatusAction::RebuildTree) {
+        RebuildTree();
+        return;
+    }
+    SetPaneText(ResString(statusId));
+    if (action == StatusAction::PaneOnly)
+        return;
+    const bool failed = action == StatusAction::PaneAndFailureImage;
+    if (QTreeWidgetItem* item = m_tree->FindHostItem(hostIndex))
+        m_tree->SetItemImage(item, HostImage(hostType, failed));
+    if (failed && !m_failedHosts.contains(QString::fromStdString(hostName)))
+        m_failedHosts.append(QString::fromStdString(hostName));
+}
+
+void CMainFrame::OnRunFinished() {
+    if (m_failedHosts.isEmpty())
+        return;
+    m_tray.ShowMessage(ResString(IDS_MAIN_CAPTION),
+                       ResString(IDS_HOSTS_NOT_UPDATED).arg(m_failedHosts.join(QStringLiteral(", "))));
+    m_failedHosts.clear();
+}
+
+void CMainFrame::OnTimer(int timerId) {
+    if (timerId != kAddressTimer)
+        return;
+    // Checked first, so the remembered list follows the adapters even while
+    // automatic updates are off.
+    if (AddressesChanged() && m_data.options.m_autoRefresh != 0)
+        OnRefreshHosts();
+}
+
+void CMainFrame::RebuildTree() {
+    {
+        std::lock_guard lock(m_data.mutex);
+        m_tree->Rebuild(m_data.accounts, m_data.hosts);
+    }
+    UpdateCommandStates();
+}
+
+QString CMainFrame::PaneText() const {
+    return m_pane->text();
+}
+
+void CMainFrame::SetPaneText(const QString& text) {
+    m_pane->setText(text);
+}
+
+HWND CMainFrame::Window() const {
+    return m_bridge.get();
+}
+
+bool CMainFrame::EndRuns(std::chrono::milliseconds budget) {
+    m_bridge->Close();
+    m_runs->DropWaiting();
+    return m_runs->WaitUntilIdle(budget);
+}
+
+// --- Window events ---------------------------------------------------------
+
+bool CMainFrame::event(QEvent* event) {
+    if (CWindowBridge::DeliverEvent(this, event))
+        return true;
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        // After the state change has settled: hiding inside it confuses
+        // some window managers.
+        QMetaObject::invokeMethod(this, &CMainFrame::HideWhenMinimised, Qt::QueuedConnection);
+}
+
+void CMainFrame::HideWhenMinimised() {
+    // Without a tray to come back from, the window stays in the task bar.
+    const bool trayShown = m_tray.IsInstalled() && !m_tray.IsHidden() &&
+                           QSystemTrayIcon::isSystemTrayAvailable();
+    if (isMinimized() && trayShown)
+        hide();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!ConfirmExit()) {
+        event->ignore();
+        return;
+    }
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    event->accept();
+    emit closed();
+}
+
+void CMainFrame::focusInEvent(QFocusEvent*) {
+    m_tree->setFocus();
+}

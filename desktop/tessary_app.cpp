@@ -1,0 +1,49 @@
+#include "desktop/tessary_app.h"
+
+#include "client/adapters.h"
+#include "client/shared_data.h"
+#include "desktop/main_frame.h"
+#include "platform/sockets.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// How long the end of the program waits for a run still talking to a
+// server. A run is not waited for beyond it: it ends with the process.
+constexpr std::chrono::milliseconds kRunGrace{300};
+} // namespace
+
+CTessaryApp::CTessaryApp() = default;
+CTessaryApp::~CTessaryApp() = default;
+
+bool CTessaryApp::InitInstance() {
+    // Closing the window ends the program, not the last window going away:
+    // a window hidden in the tray is no reason to quit.
+    QApplication::setQuitOnLastWindowClosed(false);
+    TheSharedData().Load();
+    WSADATA wsaData;
+    WSAStartup(0x0002, &wsaData);
+    GetAdapterList(RememberedAdapters());
+
+    m_frame = std::make_unique<CMainFrame>(TheSharedData());
+    QObject::connect(m_frame.get(), &CMainFrame::closed, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    m_frame->Create();
+    m_frame->show();
+    return true;
+}
+
+int CTessaryApp::ExitInstance() {
+    const bool runsEnded = m_frame == nullptr || m_frame->EndRuns(kRunGrace);
+    WSACleanup();
+    if (!runsEnded) {
+        // The worker still waits on the network. Saves are atomic and every
+        // log line is one write, so ending here tears no file.
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    m_frame.reset();
+    return 0;
+}

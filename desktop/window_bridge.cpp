@@ -1,0 +1,125 @@
+#include "desktop/window_bridge.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+// Lock order: a sender posts while holding State::mutex (Qt then takes its
+// own event-queue lock); Qt may destroy a queued event while holding its
+// lock, and the event's destructor takes only its Ticket's mutex. No path
+// takes State::mutex while holding a Ticket's, so no cycle exists.
+namespace {
+struct Ticket {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+
+    void Finish() {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        answered.notify_all();
+    }
+};
+} // namespace
+
+struct CWindowBridge::State {
+    std::mutex mutex;
+    QObject* receiver = nullptr; // null once closed
+    Handler handler;
+    std::vector<std::weak_ptr<Ticket>> waiting;
+};
+
+namespace {
+
+const QEvent::Type kBridgeEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// One message on its way to the window. However it ends (handled, or thrown
+// away with its receiver), its sender stops waiting.
+class BridgeEvent : public QEvent {
+public:
+    BridgeEvent(std::shared_ptr<CWindowBridge::State> state, std::shared_ptr<Ticket> ticket,
+                unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+        : QEvent(kBridgeEventType), state(std::move(state)), ticket(std::move(ticket)),
+          message(message), wParam(wParam), lParam(lParam) {}
+    ~BridgeEvent() override { ticket->Finish(); }
+
+    std::shared_ptr<CWindowBridge::State> state;
+    std::shared_ptr<Ticket> ticket;
+    unsigned message;
+    std::uintptr_t wParam;
+    std::intptr_t lParam;
+};
+
+} // namespace
+
+CWindowBridge::CWindowBridge(QObject* receiver, Handler handler)
+    : m_state(std::make_shared<State>()) {
+    m_state->receiver = receiver;
+    m_state->handler = std::move(handler);
+}
+
+CWindowBridge::~CWindowBridge() {
+    Close();
+}
+
+void CWindowBridge::SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    auto ticket = std::make_shared<Ticket>();
+    std::unique_lock lock(m_state->mutex);
+    QObject* receiver = m_state->receiver;
+    if (receiver == nullptr)
+        return;
+    if (receiver->thread() == QThread::currentThread()) {
+        // Already on the window's thread: handle it in place.
+        Handler handler = m_state->handler;
+        lock.unlock();
+        handler(message, wParam, lParam);
+        return;
+    }
+    auto& waiting = m_state->waiting;
+    std::erase_if(waiting, [](const std::weak_ptr<Ticket>& w) { return w.expired(); });
+    waiting.push_back(ticket);
+    QCoreApplication::postEvent(receiver,
+                                new BridgeEvent(m_state, ticket, message, wParam, lParam));
+    lock.unlock();
+
+    std::unique_lock wait(ticket->mutex);
+    ticket->answered.wait(wait, [&] { return ticket->done; });
+}
+
+void CWindowBridge::Close() {
+    std::vector<std::weak_ptr<Ticket>> waiting;
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->receiver = nullptr;
+        waiting.swap(m_state->waiting);
+    }
+    for (auto& weak : waiting)
+        if (auto ticket = weak.lock())
+            ticket->Finish();
+}
+
+bool CWindowBridge::IsClosed() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->receiver == nullptr;
+}
+
+bool CWindowBridge::DeliverEvent(QObject* receiver, QEvent* event) {
+    if (event->type() != kBridgeEventType)
+        return false;
+    auto* message = static_cast<BridgeEvent*>(event);
+    Handler handler;
+    {
+        std::lock_guard lock(message->state->mutex);
+        if (message->state->receiver != receiver)
+            return true; // closed meanwhile: dropped
+        handler = message->state->handler;
+    }
+    handler(message->message, message->wParam, message->lParam);
+    message->ticket->Finish();
+    return true;
+}
