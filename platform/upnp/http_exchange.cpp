@@ -1,5 +1,6 @@
 #include "platform/upnp/http_exchange.h"
 
+#include "config/text.h"
 #include "platform/sockets.h"
 
 #include <algorithm>
@@ -13,19 +14,13 @@ namespace {
 constexpr std::size_t kReceiveChunk = 8192;
 constexpr std::size_t kMaxChunkSizeDigits = 8;
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) { return Lower(a) == Lower(b); });
-}
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
+bool ContainsNoCase(std::string_view text, std::string_view word) {
     for (std::size_t i = 0; i + word.size() <= text.size(); ++i)
-        if (StartsWithIgnoringCase(text.substr(i), word))
+        if (EqualsNoCase(text.substr(i, word.size()), word))
             return true;
     return false;
 }
@@ -56,7 +51,7 @@ bool FindHeaderEnd(std::string_view raw, std::size_t& headersEnd, std::size_t& b
 
 // "HTTP/1.x NNN ...": the status code, or 0.
 int ParseStatusLine(std::string_view line) {
-    if (!StartsWithIgnoringCase(line, "HTTP/1.") || line.size() < 12 || line[8] != ' ')
+    if (!StartsWithNoCase(line, "HTTP/1.") || line.size() < 12 || line[8] != ' ')
         return 0;
     int status = 0;
     auto [end, error] = std::from_chars(line.data() + 9, line.data() + 12, status);
@@ -70,26 +65,23 @@ struct BodyFraming {
 
 // False for a header the body's length cannot be read from.
 bool ReadFraming(std::string_view headers, BodyFraming& framing) {
-    while (!headers.empty()) {
-        std::size_t end = headers.find('\n');
-        std::string_view line = headers.substr(0, end);
-        headers = end == std::string_view::npos ? std::string_view() : headers.substr(end + 1);
+    bool readable = true;
+    ForEachTextLine(headers, [&](std::string_view line) {
         std::size_t colon = line.find(':');
         if (colon == std::string_view::npos)
-            continue;
+            return;
         std::string_view name = Trim(line.substr(0, colon));
         std::string_view value = Trim(line.substr(colon + 1));
-        if (StartsWithIgnoringCase(name, "transfer-encoding") && name.size() == 17) {
-            framing.chunked = ContainsIgnoringCase(value, "chunked");
-        } else if (StartsWithIgnoringCase(name, "content-length") && name.size() == 14) {
+        if (EqualsNoCase(name, "transfer-encoding")) {
+            framing.chunked = ContainsNoCase(value, "chunked");
+        } else if (EqualsNoCase(name, "content-length")) {
             std::size_t length = 0;
             auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-            if (error != std::errc() || stop != value.data() + value.size())
-                return false;
+            readable = readable && error == std::errc() && stop == value.data() + value.size();
             framing.contentLength = length;
         }
-    }
-    return true;
+    });
+    return readable;
 }
 
 HttpReplyState DecodeChunked(std::string_view raw, bool peerClosed, std::string& body) {

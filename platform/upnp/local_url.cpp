@@ -1,22 +1,13 @@
 #include "platform/upnp/local_url.h"
 
+#include "config/text.h"
+
 #include <arpa/inet.h>
 #include <charconv>
 
 namespace {
 constexpr std::string_view kScheme = "http://";
 constexpr std::size_t kMaxUrlLength = 2048;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        if (x != b[i])
-            return false;
-    }
-    return true;
-}
 
 // Only characters that can go into a request line unchanged.
 bool IsSafePath(std::string_view path) {
@@ -26,14 +17,15 @@ bool IsSafePath(std::string_view path) {
     return true;
 }
 
-std::optional<int> ParsePort(std::string_view text) {
+} // namespace
+
+std::optional<int> ParsePortNumber(std::string_view text, int lowest) {
     int port = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535)
+    if (error != std::errc() || end != text.data() + text.size() || port < lowest || port > 65535)
         return std::nullopt;
     return port;
 }
-} // namespace
 
 bool IsLocalNetworkAddress(std::uint32_t address) {
     std::uint32_t host = ntohl(address);
@@ -46,7 +38,7 @@ bool IsLocalNetworkAddress(std::uint32_t address) {
 
 std::optional<LocalHttpUrl> ParseLocalHttpUrl(std::string_view url) {
     if (url.size() > kMaxUrlLength || url.size() < kScheme.size() ||
-        !EqualsIgnoringCase(url.substr(0, kScheme.size()), kScheme))
+        !EqualsNoCase(url.substr(0, kScheme.size()), kScheme))
         return std::nullopt;
     std::string_view rest = url.substr(kScheme.size());
     std::size_t slash = rest.find('/');
@@ -56,7 +48,7 @@ std::optional<LocalHttpUrl> ParseLocalHttpUrl(std::string_view url) {
     LocalHttpUrl parsed;
     std::size_t colon = authority.find(':');
     if (colon != std::string_view::npos) {
-        std::optional<int> port = ParsePort(authority.substr(colon + 1));
+        std::optional<int> port = ParsePortNumber(authority.substr(colon + 1));
         if (!port)
             return std::nullopt;
         parsed.port = *port;

@@ -19,5 +19,8 @@ struct LocalHttpUrl {
 
 std::optional<LocalHttpUrl> ParseLocalHttpUrl(std::string_view url);
 
+// A decimal port number from lowest to 65535, nothing else around it.
+std::optional<int> ParsePortNumber(std::string_view text, int lowest = 1);
+
 // 10/8, 172.16/12, 192.168/16, 169.254/16 and 127/8 (network byte order).
 bool IsLocalNetworkAddress(std::uint32_t address);

@@ -2,7 +2,6 @@
 
 #include "platform/upnp/device_text.h"
 
-#include <charconv>
 #include <climits>
 #include <miniupnpc/upnpreplyparse.h>
 
@@ -20,16 +19,9 @@ bool IsPlainServiceType(const std::string& type) {
     return true;
 }
 
-std::optional<int> ParsePortValue(const char* text, int lowest) {
-    if (text == nullptr)
-        return std::nullopt;
-    std::string_view value(text);
-    int port = 0;
-    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), port);
-    if (error != std::errc() || end != value.data() + value.size() || port < lowest ||
-        port > 65535)
-        return std::nullopt;
-    return port;
+std::optional<int> PortValue(NameValueParserData& data, const char* name, int lowest) {
+    const char* value = GetValueFromNameValueList(&data, name);
+    return value != nullptr ? ParsePortNumber(value, lowest) : std::nullopt;
 }
 
 std::string CleanValue(NameValueParserData& data, const char* name) {
@@ -65,8 +57,8 @@ std::optional<UPnPPortMapping> ParsePortMappingEntry(const HttpReply& reply) {
     mapping.internalClient = CleanValue(data, "NewInternalClient");
     mapping.description = CleanValue(data, "NewPortMappingDescription");
     // External port 0 stands for "any port" on some gateways.
-    std::optional<int> external = ParsePortValue(GetValueFromNameValueList(&data, "NewExternalPort"), 0);
-    std::optional<int> internal = ParsePortValue(GetValueFromNameValueList(&data, "NewInternalPort"), 1);
+    std::optional<int> external = PortValue(data, "NewExternalPort", 0);
+    std::optional<int> internal = PortValue(data, "NewInternalPort", 1);
     ClearNameValueList(&data);
     if (mapping.protocol.empty() || !external || !internal)
         return std::nullopt;
