@@ -53,6 +53,13 @@ FakeDeviceConfig Misbehaving(FakeBehaviour behaviour) {
     return config;
 }
 
+// The dialog, open, with the search of the (private) network started.
+std::unique_ptr<CRoutersDlgProbe> OpenSearchingDialog() {
+    auto dialog = std::make_unique<CRoutersDlgProbe>(StartGatewaySearch);
+    dialog->show();
+    return dialog;
+}
+
 const QStringList kTwoMappingLines = {"TCP 8080 \u2192 192.168.1.20:80 (Web server)",
                                       "UDP 27015 \u2192 192.168.1.31:27015 (Game)"};
 
@@ -129,10 +136,10 @@ private slots:
     void findsTheFakeGatewayWithItsModelNameAndPortMappings() {
         FakeNetwork network({Gateway()});
         QVERIFY(network.Ready());
-        CRoutersDlgProbe dialog(StartGatewaySearch);
         QElapsedTimer clock;
         clock.start();
-        dialog.show();
+        std::unique_ptr<CRoutersDlgProbe> opened = OpenSearchingDialog();
+        CRoutersDlgProbe& dialog = *opened;
         QCOMPARE(dialog.StatusText(), QString(CRoutersDlg::kLookingText));
         QCOMPARE(dialog.RouterName(), QString());
 
@@ -160,10 +167,10 @@ private slots:
         const Scenario s = Scenarios()[static_cast<std::size_t>(scenario)];
         FakeNetwork network(s.devices, s.rawReplies);
         QVERIFY(network.Ready());
-        CRoutersDlgProbe dialog(StartGatewaySearch);
         QElapsedTimer clock;
         clock.start();
-        dialog.show();
+        std::unique_ptr<CRoutersDlgProbe> opened = OpenSearchingDialog();
+        CRoutersDlgProbe& dialog = *opened;
         QTRY_COMPARE_WITH_TIMEOUT(dialog.completions, 1, kSearchLimitMs);
         const qint64 took = clock.elapsed();
         qInfo("%s: search complete after %lld ms", s.name, took);
@@ -179,8 +186,7 @@ private slots:
     void closingDuringDiscoveryAbandonsTheSearch() {
         FakeNetwork network({Gateway()});
         QVERIFY(network.Ready());
-        auto dialog = std::make_unique<CRoutersDlgProbe>(StartGatewaySearch);
-        dialog->show();
+        std::unique_ptr<CRoutersDlgProbe> dialog = OpenSearchingDialog();
         QTest::qWait(300);
         QElapsedTimer closing;
         closing.start();
@@ -199,8 +205,7 @@ private slots:
     void closingWhileADeviceStallsEndsTheSearchAtOnce() {
         FakeNetwork network({Misbehaving(FakeBehaviour::Stall), Gateway()});
         QVERIFY(network.Ready());
-        auto dialog = std::make_unique<CRoutersDlgProbe>(StartGatewaySearch);
-        dialog->show();
+        std::unique_ptr<CRoutersDlgProbe> dialog = OpenSearchingDialog();
         QTRY_COMPARE_WITH_TIMEOUT(network.Device(0).Requests(), 1, kSearchLimitMs);
         dialog.reset();
         QElapsedTimer ending;
@@ -208,6 +213,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(RunningAbandonedSearches(), std::size_t(0), 500);
         qInfo("search thread ended %lld ms after the dialog closed", ending.elapsed());
         QCOMPARE(network.Device(1).Requests(), 0);
+    }
+
+    // Last on purpose: the program ends while the abandoned search is still
+    // in discovery, and its exit waits for the search's thread.
+    void exitingWhileAnAbandonedSearchRuns() {
+        FakeNetwork network({Gateway()});
+        QVERIFY(network.Ready());
+        std::unique_ptr<CRoutersDlgProbe> dialog = OpenSearchingDialog();
+        QTest::qWait(100);
+        dialog.reset();
+        QCOMPARE(RunningAbandonedSearches(), std::size_t(1));
     }
 
 private:

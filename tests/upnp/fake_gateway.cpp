@@ -122,6 +122,24 @@ std::string ReadRequest(int fd, const CCancelSignal& stop) {
 }
 } // namespace
 
+CFakeServer::~CFakeServer() {
+    Stop();
+}
+
+void CFakeServer::Serve(int socket) {
+    m_socket = socket;
+    m_thread = std::thread([this] { Run(); });
+}
+
+void CFakeServer::Stop() {
+    m_stop.Raise();
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = -1;
+}
+
 std::vector<FakePortMapping> TwoFakeMappings() {
     return {{"TCP", 8080, "192.168.1.20", 80, "Web server"},
             {"UDP", 27015, "192.168.1.31", 27015, "Game"}};
@@ -140,17 +158,8 @@ CFakeHttpDevice::CFakeHttpDevice(FakeDeviceConfig config) : m_config(std::move(c
             ::close(listener);
         return;
     }
-    m_listener = listener;
     m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { Run(); });
-}
-
-CFakeHttpDevice::~CFakeHttpDevice() {
-    m_stop.Raise();
-    if (m_thread.joinable())
-        m_thread.join();
-    if (m_listener >= 0)
-        ::close(m_listener);
+    Serve(listener);
 }
 
 std::string CFakeHttpDevice::DescriptionUrl() const {
@@ -184,8 +193,8 @@ std::string CFakeHttpDevice::DescriptionXml() const {
 }
 
 void CFakeHttpDevice::Run() {
-    while (WaitFor(m_listener, POLLIN, m_stop) == Wait::Ready) {
-        int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    while (WaitFor(m_socket, POLLIN, m_stop) == Wait::Ready) {
+        int connection = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             continue;
         ++m_requests;
@@ -242,7 +251,7 @@ void CFakeHttpDevice::Answer(int connection) {
 CFakeSsdpResponder::CFakeSsdpResponder(std::vector<std::string> locations,
                                        std::vector<std::string> rawReplies)
     : m_locations(std::move(locations)), m_rawReplies(std::move(rawReplies)) {
-    m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     int on = 1;
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -251,21 +260,15 @@ CFakeSsdpResponder::CFakeSsdpResponder(std::vector<std::string> locations,
     ip_mreq group{};
     ::inet_pton(AF_INET, kSsdpGroup, &group.imr_multiaddr);
     group.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
-    if (m_socket < 0 || ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::setsockopt(m_socket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) != 0) {
+    if (s < 0 || ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) != 0) {
         m_error = std::string("SSDP responder: ") + std::strerror(errno);
+        if (s >= 0)
+            ::close(s);
         return;
     }
-    m_thread = std::thread([this] { Run(); });
-}
-
-CFakeSsdpResponder::~CFakeSsdpResponder() {
-    m_stop.Raise();
-    if (m_thread.joinable())
-        m_thread.join();
-    if (m_socket >= 0)
-        ::close(m_socket);
+    Serve(s);
 }
 
 void CFakeSsdpResponder::Run() {

@@ -45,15 +45,36 @@ struct FakeDeviceConfig {
 // The two mappings the tests' gateway usually holds.
 std::vector<FakePortMapping> TwoFakeMappings();
 
+// A socket served by a thread of its own until the object goes away.
+class CFakeServer {
+public:
+    virtual ~CFakeServer();
+
+protected:
+    CFakeServer() = default;
+    CFakeServer(const CFakeServer&) = delete;
+    CFakeServer& operator=(const CFakeServer&) = delete;
+    // Takes the socket and starts serving it with Run().
+    void Serve(int socket);
+    virtual void Run() = 0;
+    // Stop() must be called by the derived class's destructor: the thread
+    // may still be in its Run().
+    void Stop();
+
+    int m_socket = -1;
+    CCancelSignal m_stop; // raised when the server is to end
+
+private:
+    std::thread m_thread;
+};
+
 // One device's HTTP server on 127.0.0.1 (a port of the system's choice).
-class CFakeHttpDevice {
+class CFakeHttpDevice : public CFakeServer {
 public:
     explicit CFakeHttpDevice(FakeDeviceConfig config);
-    ~CFakeHttpDevice();
-    CFakeHttpDevice(const CFakeHttpDevice&) = delete;
-    CFakeHttpDevice& operator=(const CFakeHttpDevice&) = delete;
+    ~CFakeHttpDevice() override { Stop(); }
 
-    bool Started() const { return m_listener >= 0; }
+    bool Started() const { return m_socket >= 0; }
     int Port() const { return m_port; }
     std::string DescriptionUrl() const;
     std::string ControlUrl() const;
@@ -62,39 +83,31 @@ public:
     std::string DescriptionXml() const;
 
 private:
-    void Run();
+    void Run() override;
     void Answer(int connection);
 
     FakeDeviceConfig m_config;
-    int m_listener = -1;
     int m_port = 0;
     std::atomic<int> m_requests{0};
-    CCancelSignal m_stop;
-    std::thread m_thread;
 };
 
 // Answers M-SEARCH requests on 239.255.255.250:1900 (loopback).
-class CFakeSsdpResponder {
+class CFakeSsdpResponder : public CFakeServer {
 public:
     // Per M-SEARCH: one reply naming each location (with the request's
     // search target), then each raw datagram as it is.
     CFakeSsdpResponder(std::vector<std::string> locations, std::vector<std::string> rawReplies = {});
-    ~CFakeSsdpResponder();
-    CFakeSsdpResponder(const CFakeSsdpResponder&) = delete;
-    CFakeSsdpResponder& operator=(const CFakeSsdpResponder&) = delete;
+    ~CFakeSsdpResponder() override { Stop(); }
 
     // Empty once listening, else what failed.
     const std::string& Error() const { return m_error; }
     int Searches() const { return m_searches; }
 
 private:
-    void Run();
+    void Run() override;
 
     std::vector<std::string> m_locations;
     std::vector<std::string> m_rawReplies;
     std::string m_error;
-    int m_socket = -1;
     std::atomic<int> m_searches{0};
-    CCancelSignal m_stop;
-    std::thread m_thread;
 };
