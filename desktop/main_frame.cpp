@@ -313,10 +313,15 @@ void CMainFrame::OnTimer(int timerId) {
 }
 
 void CMainFrame::RebuildTree() {
+    // Built from copies: the tree's own signals must not run under the lock.
+    CAccountList accounts;
+    CHostList hosts;
     {
         std::lock_guard lock(m_data.mutex);
-        m_tree->Rebuild(m_data.accounts, m_data.hosts);
+        accounts = m_data.accounts;
+        hosts = m_data.hosts;
     }
+    m_tree->Rebuild(accounts, hosts);
     UpdateCommandStates();
 }
 

@@ -3,6 +3,7 @@
 #include "client/adapters.h"
 #include "client/shared_data.h"
 #include "desktop/main_frame.h"
+#include "desktop/session_end.h"
 #include "platform/sockets.h"
 
 #include <QApplication>
@@ -30,6 +31,8 @@ bool CTessaryApp::InitInstance() {
     m_frame = std::make_unique<CMainFrame>(TheSharedData());
     QObject::connect(m_frame.get(), &CMainFrame::closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // The session ending quits without the exit question.
+    WatchSessionEnd([] { QCoreApplication::quit(); });
     m_frame->Create();
     m_frame->show();
     return true;
