@@ -2,11 +2,15 @@
 // program runs in a network namespace of its own whose only interface is
 // loopback: SSDP multicasts and every connection stay inside it. Where the
 // namespace cannot be made (no root), every test is skipped.
+#include "client/shared_data.h"
+#include "desktop/main_frame.h"
+#include "resources/resource_ids.h"
 #include "tests/desktop/routers_dlg_probe.h"
 #include "tests/upnp/fake_gateway.h"
 #include "tests/upnp/private_network.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -181,6 +185,33 @@ private slots:
         QCOMPARE(dialog.offeredTypes, s.offered);
         QVERIFY(dialog.onUiThreadOnly);
         QVERIFY(network.Responder().Searches() >= 1);
+    }
+
+    void mainWindowCommandShowsTheDialogModallyAndSearches() {
+        FakeNetwork network({Gateway()});
+        QVERIFY(network.Ready());
+        CSharedData data;
+        CMainFrame frame(data);
+        // Watches the modal dialog from the event loop it runs in, and closes
+        // it once it shows the gateway (or once the search should be over).
+        QString routerName;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<CRoutersDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            if (dialog->GetDlgItemText(1035) == CRoutersDlg::kFoundText)
+                routerName = dialog->DlgItem<CStyledLabel>(1040)->text();
+            if (!routerName.isEmpty() || clock.elapsed() > kSearchLimitMs)
+                dialog->close();
+        });
+        watch.start(20);
+        frame.OnCommand(ID_INTERNET_GATEWAY);
+        QCOMPARE(routerName, QString("Fakeway 3000"));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QTRY_COMPARE(RunningAbandonedSearches(), std::size_t(0));
     }
 
     void closingDuringDiscoveryAbandonsTheSearch() {
