@@ -70,7 +70,8 @@ void CRoutersDlg::StartSearch() {
             this, [this, device] { OnDeviceFound(device); }, Qt::QueuedConnection);
     };
     callbacks.searchComplete = [this] {
-        QMetaObject::invokeMethod(this, [this] { OnSearchComplete(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { OnSearchComplete(); }, Qt::QueuedConnection);
     };
     m_search = m_startSearch(std::move(callbacks));
 }

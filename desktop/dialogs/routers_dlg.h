@@ -16,8 +16,7 @@ class QListWidget;
 
 // Starts the search the dialog reports from; StartGatewaySearch searches the
 // local network.
-using GatewaySearchStarter =
-    std::function<std::unique_ptr<CGatewaySearch>(GatewaySearchCallbacks)>;
+using GatewaySearchStarter = std::function<std::unique_ptr<CGatewaySearch>(GatewaySearchCallbacks)>;
 
 class CRoutersDlg : public CDialog {
     Q_OBJECT

@@ -17,4 +17,3 @@ void CCancelSignal::Raise() {
     if (m_fd >= 0)
         (void)!::write(m_fd, &one, sizeof one);
 }
-

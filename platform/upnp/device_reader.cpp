@@ -20,7 +20,6 @@ UPnPDeviceRef ReadDevice(const std::string& descriptionUrl, const GatewaySearchL
     if (!description->controlUrl.empty())
         mappings = ReadPortMappings(description->controlUrl, description->serviceType, limits,
                                     deadline, cancel);
-    return std::make_shared<const CUPnPDevice>(std::move(description->deviceType),
-                                               std::move(description->modelName),
-                                               std::move(mappings));
+    return std::make_shared<const CUPnPDevice>(
+        std::move(description->deviceType), std::move(description->modelName), std::move(mappings));
 }

@@ -63,7 +63,8 @@ void CGatewaySearch::Run() {
     for (const std::string& location : locations) {
         if (m_cancel.Raised())
             break;
-        SteadyTime deadline = std::min(readingEnd, std::chrono::steady_clock::now() + m_limits.perDevice);
+        SteadyTime deadline =
+            std::min(readingEnd, std::chrono::steady_clock::now() + m_limits.perDevice);
         if (UPnPDeviceRef device = ReadDevice(location, m_limits, deadline, m_cancel))
             Report([&] {
                 if (m_callbacks.deviceFound)

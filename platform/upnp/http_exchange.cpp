@@ -92,11 +92,11 @@ HttpReplyState DecodeChunked(std::string_view raw, bool peerClosed, std::string&
     for (;;) {
         std::size_t lineEnd = raw.find('\n', pos);
         if (lineEnd == std::string_view::npos)
-            return raw.size() - pos > kMaxChunkSizeDigits + 64 ? HttpReplyState::Invalid
-                                                                : waiting;
+            return raw.size() - pos > kMaxChunkSizeDigits + 64 ? HttpReplyState::Invalid : waiting;
         std::string_view sizeLine = raw.substr(pos, lineEnd - pos);
         std::size_t digits = 0;
-        while (digits < sizeLine.size() && std::isxdigit(static_cast<unsigned char>(sizeLine[digits])))
+        while (digits < sizeLine.size() &&
+               std::isxdigit(static_cast<unsigned char>(sizeLine[digits])))
             ++digits;
         std::size_t size = 0;
         if (digits == 0 || digits > kMaxChunkSizeDigits ||
@@ -224,8 +224,8 @@ HttpReplyState ParseHttpReply(std::string_view raw, bool peerClosed, HttpReply& 
 std::optional<HttpReply> HttpExchange(const LocalHttpUrl& url, std::string_view request,
                                       std::size_t maxBytes, SteadyTime deadline,
                                       const CCancelSignal& cancel) {
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
-                                                             std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || cancel.Raised())
         return std::nullopt;
     SOCKET s = platform::CreateTcpSocket();
@@ -233,7 +233,8 @@ std::optional<HttpReply> HttpExchange(const LocalHttpUrl& url, std::string_view 
         return std::nullopt;
     std::optional<HttpReply> reply;
     // The connect itself waits without watching cancel, but never past the deadline.
-    if (platform::ConnectIPv4(s, url.address, url.port, left) && SendAll(s, request, deadline, cancel))
+    if (platform::ConnectIPv4(s, url.address, url.port, left) &&
+        SendAll(s, request, deadline, cancel))
         reply = ReceiveReply(s, maxBytes, deadline, cancel);
     platform::ShutdownAndClose(s);
     return reply;

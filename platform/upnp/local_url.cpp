@@ -32,8 +32,8 @@ bool IsLocalNetworkAddress(std::uint32_t address) {
     auto in = [host](std::uint32_t network, int bits) {
         return (host >> (32 - bits)) == (network >> (32 - bits));
     };
-    return in(0x0A000000, 8) || in(0xAC100000, 12) || in(0xC0A80000, 16) ||
-           in(0xA9FE0000, 16) || in(0x7F000000, 8);
+    return in(0x0A000000, 8) || in(0xAC100000, 12) || in(0xC0A80000, 16) || in(0xA9FE0000, 16) ||
+           in(0x7F000000, 8);
 }
 
 std::optional<LocalHttpUrl> ParseLocalHttpUrl(std::string_view url) {
@@ -57,8 +57,8 @@ std::optional<LocalHttpUrl> ParseLocalHttpUrl(std::string_view url) {
     // inet_pton takes only the dotted quad: no names, no "127.1" or hex forms.
     std::string host(authority);
     in_addr address{};
-    if (inet_pton(AF_INET, host.c_str(), &address) != 1 ||
-        !IsLocalNetworkAddress(address.s_addr) || !IsSafePath(path))
+    if (inet_pton(AF_INET, host.c_str(), &address) != 1 || !IsLocalNetworkAddress(address.s_addr) ||
+        !IsSafePath(path))
         return std::nullopt;
     parsed.address = address.s_addr;
     parsed.hostPort = host + ":" + std::to_string(parsed.port);

@@ -17,9 +17,9 @@ constexpr unsigned char kMulticastTtl = 2;
 
 std::vector<std::string> DiscoverGatewayLocations(const GatewaySearchLimits& limits) {
     int error = 0;
-    UPNPDev* devices = upnpDiscoverDevices(kGatewayTypes, static_cast<int>(limits.discovery.count()),
-                                           nullptr, kNoSsdpDaemon, UPNP_LOCAL_PORT_ANY, 0,
-                                           kMulticastTtl, &error, 1);
+    UPNPDev* devices =
+        upnpDiscoverDevices(kGatewayTypes, static_cast<int>(limits.discovery.count()), nullptr,
+                            kNoSsdpDaemon, UPNP_LOCAL_PORT_ANY, 0, kMulticastTtl, &error, 1);
     // The library puts each new reply at the head of its list.
     std::vector<std::string> locations;
     for (const UPNPDev* device = devices; device != nullptr; device = device->pNext)

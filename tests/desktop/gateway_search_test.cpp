@@ -70,16 +70,19 @@ const QStringList kTwoMappingLines = {"TCP 8080 \u2192 192.168.1.20:80 (Web serv
 // SSDP replies that are broken or point where the search must not go.
 std::vector<std::string> MalformedSsdpReplies() {
     const std::string st = "ST: urn:schemas-upnp-org:device:InternetGatewayDevice:1\r\n";
+    // clang-format off
     return {
         std::string("\x00\xff\xfe binary \r\n\r\n", 16),
         "HTTP/1.1 200 OK\r\nLOCATION:\r\nST:\r\n\r\n",
         "HTTP/1.1 200 OK\r\n" + st + "LOCATION: http://router.example/desc.xml\r\n\r\n",
         "HTTP/1.1 200 OK\r\n" + st + "LOCATION: http://8.8.8.8/desc.xml\r\n\r\n",
         "HTTP/1.1 200 OK\r\n" + st + "LOCATION: http://127.0.0.1:1/desc.xml\r\n\r\n",
-        "HTTP/1.1 200 OK\r\n" + st + "LOCATION: http://127.0.0.1/" + std::string(1400, 'a') + "\r\n\r\n",
+        "HTTP/1.1 200 OK\r\n" + st + "LOCATION: http://127.0.0.1/" + std::string(1400, 'a') +
+            "\r\n\r\n",
         "HTTP/1.1 200 OK\r\n" + st + "LOCATION: http://127.0.0.1:80/desc\x01\x02.xml\r\n\r\n",
         "NOTIFY * HTTP/1.1\r\nLOCATION: http://127.0.0.1:9/d\r\n\r\n",
     };
+    // clang-format on
 }
 
 struct Scenario {
@@ -100,12 +103,13 @@ std::vector<Scenario> Scenarios() {
     FakeDeviceConfig refusing = Gateway();
     refusing.behaviour = FakeBehaviour::RefuseMappings;
     std::vector<FakeDeviceConfig> hostile = {
-        Misbehaving(FakeBehaviour::Stall),   Misbehaving(FakeBehaviour::Garbage),
-        Misbehaving(FakeBehaviour::NotXml),  Misbehaving(FakeBehaviour::Endless),
+        Misbehaving(FakeBehaviour::Stall),      Misbehaving(FakeBehaviour::Garbage),
+        Misbehaving(FakeBehaviour::NotXml),     Misbehaving(FakeBehaviour::Endless),
         Misbehaving(FakeBehaviour::HugeLength),
     };
     std::vector<FakeDeviceConfig> hostileThenGateway = hostile;
     hostileThenGateway.push_back(Gateway());
+    // clang-format off
     return {
         {"no device answers", {}, {}, notFound, "", {}, {}},
         {"a WAN device only", {wan}, {}, notFound, "", {}, {kFakeWanDeviceType}},
@@ -120,6 +124,7 @@ std::vector<Scenario> Scenarios() {
         {"a gateway that refuses its port mappings", {refusing}, {}, found, "Fakeway 3000", {},
          {kFakeGatewayType}},
     };
+    // clang-format on
 }
 } // namespace
 
@@ -133,8 +138,8 @@ public:
 private slots:
     void init() {
         if (!m_isolated)
-            QSKIP(qPrintable("no private network namespace for the discovery tests (" +
-                             m_reason + "); run them as root"));
+            QSKIP(qPrintable("no private network namespace for the discovery tests (" + m_reason +
+                             "); run them as root"));
     }
 
     void findsTheFakeGatewayWithItsModelNameAndPortMappings() {

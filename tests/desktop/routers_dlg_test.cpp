@@ -17,7 +17,8 @@ UPnPDeviceRef Device(const std::string& type, const std::string& model,
 }
 
 std::vector<UPnPPortMapping> TwoMappings() {
-    return {{"TCP", 8080, "192.168.1.20", 80, "Web server"}, {"UDP", 27015, "192.168.1.31", 27015, ""}};
+    return {{"TCP", 8080, "192.168.1.20", 80, "Web server"},
+            {"UDP", 27015, "192.168.1.31", 27015, ""}};
 }
 
 const QStringList kTwoMappingLines = {"TCP 8080 \u2192 192.168.1.20:80 (Web server)",
@@ -59,6 +60,7 @@ private slots:
             QString status;
             QString routerName;
             QStringList lines;
+            // clang-format off
         } cases[] = {
             {"nothing reported", {}, looking, "", {}},
             {"a WAN device only", {{Report::Found, wan}}, looking, "", {}},
@@ -69,7 +71,8 @@ private slots:
             {"search complete without a gateway",
              {{Report::Found, wan}, {Report::Complete, {}}}, notFound, "", {}},
             {"a gateway after search complete",
-             {{Report::Complete, {}}, {Report::Found, gatewayA}}, found, "Model A", kTwoMappingLines},
+             {{Report::Complete, {}}, {Report::Found, gatewayA}}, found, "Model A",
+             kTwoMappingLines},
             {"a second gateway replaces the first",
              {{Report::Found, gatewayA}, {Report::Found, gatewayB}}, found, "Model B", {}},
             {"another device after a gateway", {{Report::Found, gatewayA}, {Report::Found, wan}},
@@ -80,9 +83,11 @@ private slots:
              {{Report::Found, Device("urn:schemas-upnp-org:device:internetgatewaydevice:1", "x")}},
              looking, "", {}},
             {"the type named anywhere",
-             {{Report::Found, Device("vendor-InternetGatewayDevice-box", "Box")}}, found, "Box", {}},
+             {{Report::Found, Device("vendor-InternetGatewayDevice-box", "Box")}}, found, "Box",
+             {}},
             {"no device", {{Report::Found, nullptr}, {Report::Complete, {}}}, notFound, "", {}},
         };
+        // clang-format on
         for (const Case& c : cases) {
             CRoutersDlgProbe dialog(nullptr);
             dialog.show();

@@ -18,7 +18,8 @@ bool operator==(const UPnPPortMapping& a, const FakePortMapping& b) {
 }
 
 std::string SoapAnswer(const std::string& fields) {
-    return "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+    return "<?xml version=\"1.0\"?><s:Envelope "
+           "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">"
            "<s:Body><u:GetGenericPortMappingEntryResponse xmlns:u=\"urn:x\">" +
            fields + "</u:GetGenericPortMappingEntryResponse></s:Body></s:Envelope>";
 }
@@ -51,10 +52,11 @@ TEST(ParseDeviceDescription, RefusesWhatIsNoDescriptionAndBoundsTheTexts) {
                              std::string("<root><device><deviceType>\x01\x02</deviceType>")})
         EXPECT_FALSE(ParseDeviceDescription(text, "http://127.0.0.1/").has_value()) << text;
 
-    std::optional<DeviceDescription> minimal = ParseDeviceDescription(
-        "<root><device><deviceType>urn:x:device:Printer:1</deviceType>"
-        "<modelName>" + std::string(10000, 'M') + "</modelName></device></root>",
-        "http://127.0.0.1/");
+    std::optional<DeviceDescription> minimal =
+        ParseDeviceDescription("<root><device><deviceType>urn:x:device:Printer:1</deviceType>"
+                               "<modelName>" +
+                                   std::string(10000, 'M') + "</modelName></device></root>",
+                               "http://127.0.0.1/");
     ASSERT_TRUE(minimal.has_value());
     EXPECT_EQ(minimal->deviceType, "urn:x:device:Printer:1");
     EXPECT_EQ(minimal->modelName, std::string(127, 'M'));
@@ -70,9 +72,11 @@ TEST(ParsePortMappingEntry, TakesOnlyWholeEntries) {
         int external;
         int internal;
         std::string description;
+        // clang-format off
     } cases[] = {
         {200, SoapAnswer(Fields("TCP", "8080", "80")), true, "TCP", 8080, 80, "Web"},
-        {200, SoapAnswer(Fields("UDP", "0", "5000", "Any\x01port")), true, "UDP", 0, 5000, "Any port"},
+        {200, SoapAnswer(Fields("UDP", "0", "5000", "Any\x01port")), true, "UDP", 0, 5000,
+         "Any port"},
         {500, SoapAnswer(Fields("TCP", "8080", "80")), false, "", 0, 0, ""},
         {200, SoapAnswer(Fields("", "8080", "80")), false, "", 0, 0, ""},
         {200, SoapAnswer(Fields("TCP", "80a", "80")), false, "", 0, 0, ""},
@@ -81,6 +85,7 @@ TEST(ParsePortMappingEntry, TakesOnlyWholeEntries) {
         {200, SoapAnswer(Fields("TCP", "8080", "-1")), false, "", 0, 0, ""},
         {200, "not xml", false, "", 0, 0, ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::optional<UPnPPortMapping> mapping = ParsePortMappingEntry({c.status, c.body});
         ASSERT_EQ(mapping.has_value(), c.entry) << c.body;
@@ -98,17 +103,23 @@ TEST(PortMappingEntryRequest, IsOneSoapCallAndTakesOnlyPlainServiceTypes) {
     LocalHttpUrl control = *ParseLocalHttpUrl("http://192.168.1.1:5000/ctl/IPConn");
     const std::string type = "urn:schemas-upnp-org:service:WANIPConnection:1";
     const std::string body =
-        "<?xml version=\"1.0\"?>\r\n<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "<?xml version=\"1.0\"?>\r\n<s:Envelope "
+        "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
         "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body>"
-        "<u:GetGenericPortMappingEntry xmlns:u=\"" + type + "\"><NewPortMappingIndex>3"
+        "<u:GetGenericPortMappingEntry xmlns:u=\"" +
+        type +
+        "\"><NewPortMappingIndex>3"
         "</NewPortMappingIndex></u:GetGenericPortMappingEntry></s:Body></s:Envelope>\r\n";
     EXPECT_EQ(PortMappingEntryRequest(control, type, 3),
               "POST /ctl/IPConn HTTP/1.1\r\nHost: 192.168.1.1:5000\r\nConnection: close\r\n"
               "Content-Type: text/xml; charset=\"utf-8\"\r\n"
-              "SOAPAction: \"" + type + "#GetGenericPortMappingEntry\"\r\n"
-              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
-    for (std::string hostile : {std::string(), type + "\"", type + "\r\nX: y", type + "<a>",
-                                std::string(200, 'a')})
+              "SOAPAction: \"" +
+                  type +
+                  "#GetGenericPortMappingEntry\"\r\n"
+                  "Content-Length: " +
+                  std::to_string(body.size()) + "\r\n\r\n" + body);
+    for (std::string hostile :
+         {std::string(), type + "\"", type + "\r\nX: y", type + "<a>", std::string(200, 'a')})
         EXPECT_FALSE(PortMappingEntryRequest(control, hostile, 0).has_value()) << hostile;
 }
 
@@ -120,6 +131,7 @@ TEST(ReadDevice, ReadsTypeModelAndPortMappings) {
         bool read;
         std::string modelName;
         std::vector<FakePortMapping> mappings;
+        // clang-format off
     } cases[] = {
         {"gateway", {kFakeGatewayType, "Fakeway 3000", TwoFakeMappings()}, 64, true,
          "Fakeway 3000", TwoFakeMappings()},
@@ -138,6 +150,7 @@ TEST(ReadDevice, ReadsTypeModelAndPortMappings) {
         {"huge", {kFakeGatewayType, "", {}, FakeBehaviour::HugeLength}, 64, false, "", {}},
         {"no device type", {"", "Fakeway", {}}, 64, false, "", {}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CFakeHttpDevice device(c.config);

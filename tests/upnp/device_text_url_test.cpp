@@ -9,6 +9,7 @@ TEST(CleanDeviceText, UndoesEntitiesAndReplacesControlRunsByOneSpace) {
     struct Case {
         std::string raw;
         std::string expected;
+        // clang-format off
     } cases[] = {
         {"Fakeway 3000", "Fakeway 3000"},
         {"AT&amp;T &lt;Box&gt; &quot;N&apos;", "AT&T <Box> \"N'"},
@@ -21,6 +22,7 @@ TEST(CleanDeviceText, UndoesEntitiesAndReplacesControlRunsByOneSpace) {
         {"R\xc3\xa9seau", "R\xc3\xa9seau"},
         {std::string("nul\0inside", 10), "nul inside"},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(CleanDeviceText(c.raw), c.expected) << "raw: '" << c.raw << "'";
 }
@@ -31,6 +33,7 @@ TEST(ParseLocalHttpUrl, TakesHttpToLocalIPv4AddressesOnly) {
         bool accepted;
         std::string hostPort;
         std::string path;
+        // clang-format off
     } cases[] = {
         {"http://192.168.1.1:5000/rootDesc.xml", true, "192.168.1.1:5000", "/rootDesc.xml"},
         {"HTTP://10.0.0.1/desc?x=1", true, "10.0.0.1:80", "/desc?x=1"},
@@ -60,6 +63,7 @@ TEST(ParseLocalHttpUrl, TakesHttpToLocalIPv4AddressesOnly) {
         {"", false, "", ""},
         {"http://", false, "", ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::optional<LocalHttpUrl> url = ParseLocalHttpUrl(c.url);
         ASSERT_EQ(url.has_value(), c.accepted) << c.url;

@@ -43,7 +43,8 @@ void Stream(int fd, const CCancelSignal& stop) {
 }
 
 std::string Reply(const std::string& status, const std::string& body) {
-    return "HTTP/1.1 " + status + "\r\nContent-Type: text/xml; charset=\"utf-8\"\r\nContent-Length: " +
+    return "HTTP/1.1 " + status +
+           "\r\nContent-Type: text/xml; charset=\"utf-8\"\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
@@ -66,27 +67,28 @@ std::string SoapEnvelope(const std::string& inner) {
 }
 
 std::string SoapError(int code, const std::string& text) {
-    return Reply("500 Internal Server Error",
-                 SoapEnvelope("<s:Fault><faultcode>s:Client</faultcode><faultstring>UPnPError</"
-                              "faultstring><detail><UPnPError xmlns=\"urn:schemas-upnp-org:control-1-0\">"
-                              "<errorCode>" +
-                              std::to_string(code) + "</errorCode><errorDescription>" + text +
-                              "</errorDescription></UPnPError></detail></s:Fault>"));
+    return Reply(
+        "500 Internal Server Error",
+        SoapEnvelope("<s:Fault><faultcode>s:Client</faultcode><faultstring>UPnPError</"
+                     "faultstring><detail><UPnPError xmlns=\"urn:schemas-upnp-org:control-1-0\">"
+                     "<errorCode>" +
+                     std::to_string(code) + "</errorCode><errorDescription>" + text +
+                     "</errorDescription></UPnPError></detail></s:Fault>"));
 }
 
 std::string MappingEntry(const FakePortMapping& m) {
-    return Reply("200 OK",
-                 SoapEnvelope("<u:GetGenericPortMappingEntryResponse xmlns:u=\"" +
-                              std::string(kServiceType) +
-                              "\"><NewRemoteHost></NewRemoteHost><NewExternalPort>" +
-                              std::to_string(m.externalPort) + "</NewExternalPort><NewProtocol>" +
-                              m.protocol + "</NewProtocol><NewInternalPort>" +
-                              std::to_string(m.internalPort) + "</NewInternalPort><NewInternalClient>" +
-                              m.internalClient +
-                              "</NewInternalClient><NewEnabled>1</NewEnabled><NewPortMappingDescription>" +
-                              m.description +
-                              "</NewPortMappingDescription><NewLeaseDuration>0</NewLeaseDuration>"
-                              "</u:GetGenericPortMappingEntryResponse>"));
+    return Reply(
+        "200 OK",
+        SoapEnvelope(
+            "<u:GetGenericPortMappingEntryResponse xmlns:u=\"" + std::string(kServiceType) +
+            "\"><NewRemoteHost></NewRemoteHost><NewExternalPort>" + std::to_string(m.externalPort) +
+            "</NewExternalPort><NewProtocol>" + m.protocol + "</NewProtocol><NewInternalPort>" +
+            std::to_string(m.internalPort) + "</NewInternalPort><NewInternalClient>" +
+            m.internalClient +
+            "</NewInternalClient><NewEnabled>1</NewEnabled><NewPortMappingDescription>" +
+            m.description +
+            "</NewPortMappingDescription><NewLeaseDuration>0</NewLeaseDuration>"
+            "</u:GetGenericPortMappingEntryResponse>"));
 }
 
 // The index a GetGenericPortMappingEntry request asks for, or -1.
@@ -151,7 +153,8 @@ CFakeHttpDevice::CFakeHttpDevice(FakeDeviceConfig config) : m_config(std::move(c
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (listener < 0 ||
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener, 16) != 0 ||
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         if (listener >= 0)
@@ -235,8 +238,8 @@ void CFakeHttpDevice::Answer(int connection) {
     }
     std::string request = ReadRequest(connection, m_stop);
     if (request.rfind("GET ", 0) == 0) {
-        SendAll(connection, m_config.chunked ? Chunked(DescriptionXml())
-                                             : Reply("200 OK", DescriptionXml()));
+        SendAll(connection,
+                m_config.chunked ? Chunked(DescriptionXml()) : Reply("200 OK", DescriptionXml()));
     } else if (request.rfind("POST ", 0) == 0) {
         int index = RequestedIndex(request);
         if (m_config.behaviour == FakeBehaviour::RefuseMappings)

@@ -96,7 +96,8 @@ class CFakeSsdpResponder : public CFakeServer {
 public:
     // Per M-SEARCH: one reply naming each location (with the request's
     // search target), then each raw datagram as it is.
-    CFakeSsdpResponder(std::vector<std::string> locations, std::vector<std::string> rawReplies = {});
+    CFakeSsdpResponder(std::vector<std::string> locations,
+                       std::vector<std::string> rawReplies = {});
     ~CFakeSsdpResponder() override { Stop(); }
 
     // Empty once listening, else what failed.

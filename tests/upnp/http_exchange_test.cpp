@@ -21,7 +21,9 @@ struct ReplyCase {
 std::string Describe(const std::string& raw) {
     std::string shown;
     for (char c : raw)
-        shown += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+        shown += c == '\r'   ? std::string("\\r")
+                 : c == '\n' ? std::string("\\n")
+                             : std::string(1, c);
     return shown;
 }
 
@@ -41,36 +43,39 @@ std::optional<HttpReply> FetchDescription(const CFakeHttpDevice& device, std::si
 
 TEST(ParseHttpReply, FramesTheBodyByLengthChunksOrTheEndOfTheConnection) {
     using S = HttpReplyState;
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    // clang-format off
     const ReplyCase cases[] = {
-        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false, S::Complete, 200, "hello"},
-        {"HTTP/1.1 200 OK\r\ncontent-LENGTH:  5 \r\n\r\nhello, and more", false, S::Complete, 200, "hello"},
-        {"HTTP/1.0 500 Internal Server Error\nContent-Length: 2\n\nno", false, S::Complete, 500, "no"},
-        {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nhello", false, S::Incomplete, 200, ""},
-        {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nhello", true, S::Invalid, 200, ""},
-        {"HTTP/1.1 200 OK\r\nServer: x\r\n\r\nuntil the end", false, S::Incomplete, 200, ""},
-        {"HTTP/1.1 200 OK\r\nServer: x\r\n\r\nuntil the end", true, S::Complete, 200, "until the end"},
-        {"HTTP/1.1 200 OK\r\nContent-Length-Extra: 2\r\n\r\nall of it", true, S::Complete, 200, "all of it"},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6;ext=1\r\n world\r\n0\r\n\r\n",
-         false, S::Complete, 200, "hello world"},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n5\nhello\n0\n", false, S::Complete, 200, "hello"},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel", false, S::Incomplete, 200, ""},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r", false, S::Incomplete, 200, ""},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", true, S::Invalid, 200, ""},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n", false, S::Invalid, 200, ""},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n123456789\r\n", false, S::Invalid, 200, ""},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhelloXX", false, S::Invalid, 200, ""},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(100, '1'), false,
-         S::Invalid, 200, ""},
-        {"HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\n", false, S::Invalid, 200, ""},
-        {"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", false, S::Invalid, 200, ""},
-        {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", false, S::Invalid, 200, ""},
+        {ok + "Content-Length: 5\r\n\r\nhello", false, S::Complete, 200, "hello"},
+        {ok + "content-LENGTH:  5 \r\n\r\nhello, and more", false, S::Complete, 200, "hello"},
+        {"HTTP/1.0 500 Error\nContent-Length: 2\n\nno", false, S::Complete, 500, "no"},
+        {ok + "Content-Length: 9\r\n\r\nhello", false, S::Incomplete, 200, ""},
+        {ok + "Content-Length: 9\r\n\r\nhello", true, S::Invalid, 200, ""},
+        {ok + "Server: x\r\n\r\nuntil the end", false, S::Incomplete, 200, ""},
+        {ok + "Server: x\r\n\r\nuntil the end", true, S::Complete, 200, "until the end"},
+        {ok + "Content-Length-Extra: 2\r\n\r\nall of it", true, S::Complete, 200, "all of it"},
+        {chunked + "5\r\nhello\r\n6;ext=1\r\n world\r\n0\r\n\r\n", false, S::Complete, 200,
+         "hello world"},
+        {ok + "Transfer-Encoding: Chunked\r\n\r\n5\nhello\n0\n", false, S::Complete, 200, "hello"},
+        {chunked + "5\r\nhel", false, S::Incomplete, 200, ""},
+        {chunked + "5\r\nhello\r", false, S::Incomplete, 200, ""},
+        {chunked + "5\r\nhello\r\n", true, S::Invalid, 200, ""},
+        {chunked + "zz\r\nhello\r\n", false, S::Invalid, 200, ""},
+        {chunked + "123456789\r\n", false, S::Invalid, 200, ""},
+        {chunked + "5\r\nhelloXX", false, S::Invalid, 200, ""},
+        {chunked + std::string(100, '1'), false, S::Invalid, 200, ""},
+        {ok + "Content-Length: abc\r\n\r\n", false, S::Invalid, 200, ""},
+        {ok + "Content-Length: -5\r\n\r\n", false, S::Invalid, 200, ""},
+        {ok + "Content-Length: 99999999999999999999999\r\n\r\n", false, S::Invalid, 200, ""},
         {"garbage\r\n\r\n", false, S::Invalid, 0, ""},
         {"HTTP/1.1 20\r\n\r\n", false, S::Invalid, 0, ""},
         {"HTTP/1.1 099 Odd\r\n\r\n", false, S::Invalid, 0, ""},
-        {"HTTP/1.1 200 OK\r\nContent-Le", false, S::Incomplete, 0, ""},
-        {"HTTP/1.1 200 OK\r\nContent-Le", true, S::Invalid, 0, ""},
+        {ok + "Content-Le", false, S::Incomplete, 0, ""},
+        {ok + "Content-Le", true, S::Invalid, 0, ""},
         {"", true, S::Invalid, 0, ""},
     };
+    // clang-format on
     for (const ReplyCase& c : cases) {
         HttpReply reply;
         HttpReplyState state = ParseHttpReply(c.raw, c.peerClosed, reply);
@@ -111,7 +116,8 @@ TEST(HttpExchange, GivesUpOnRepliesBeyondTheLimitAtOnce) {
     FakeDeviceConfig fits;
     CFakeHttpDevice reference(fits);
     const std::size_t descriptionSize = reference.DescriptionXml().size();
-    for (FakeBehaviour behaviour : {FakeBehaviour::Endless, FakeBehaviour::HugeLength, FakeBehaviour::Serve}) {
+    for (FakeBehaviour behaviour :
+         {FakeBehaviour::Endless, FakeBehaviour::HugeLength, FakeBehaviour::Serve}) {
         FakeDeviceConfig config;
         config.behaviour = behaviour;
         CFakeHttpDevice device(config);
