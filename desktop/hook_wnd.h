@@ -1,9 +1,13 @@
 // Hooks that see a window's events before the window does.
 //
 // The hooks of one window form a chain, newest first; the first hook of the
-// chain is kept in the window's "FirstHookWnd" property. A hook may unhook
-// itself while it handles an event. When the window is destroyed every hook
-// is unhooked, and deleted when it was created with auto-delete.
+// chain is kept in the window's "FirstHookWnd" property. One event filter,
+// shared by every hooked window, offers each event to the chain. A hook may
+// unhook or delete itself, or another hook, while it handles an event: the
+// event goes on to the hooks that are still hooked, none sees it twice.
+// When the window is destroyed every hook sees QEvent::Destroy (handled or
+// not), then each is unhooked, and deleted when it was created with
+// auto-delete. One process-wide lock guards the chains.
 #pragma once
 
 #include <QObject>
@@ -35,7 +39,8 @@ protected:
     virtual void OnHook() {}
     virtual void OnUnhook() {}
     // Sees each event of the hooked window; true when handled, which keeps
-    // it from older hooks and from the window itself.
+    // it from older hooks and from the window itself. With QEvent::Destroy
+    // the window is no longer a widget: compare the pointer, nothing more.
     virtual bool WindowProc(QWidget* window, QEvent* event) = 0;
 
 private:

@@ -1,26 +1,164 @@
 #include "desktop/tray_notify_icon.h"
 
 #include "desktop/hook_wnd.h"
+#include "desktop/tray_host_watcher.h"
+#include "platform/ui/menu_builder.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
-// Placeholder until the tray icon lands: adds nothing.
+// Sees the owner's top-level window: puts the icon back when the tray host
+// comes back, and removes it when the window goes.
 class CTrayHookWnd : public CHookWnd {
+public:
+    explicit CTrayHookWnd(CTrayNotifyIcon& icon) : m_icon(icon) {}
+
 protected:
-    bool WindowProc(QWidget*, QEvent*) override { return false; }
+    bool WindowProc(QWidget*, QEvent* event) override {
+        if (event->type() == TaskbarCreatedEvent()) {
+            if (!m_icon.IsHidden()) {
+                m_icon.Hide();
+                m_icon.Show();
+            }
+        } else if (event->type() == QEvent::Destroy) {
+            m_icon.Remove();
+        }
+        return false;
+    }
+
+private:
+    CTrayNotifyIcon& m_icon;
 };
 
 CTrayNotifyIcon::CTrayNotifyIcon() = default;
-CTrayNotifyIcon::~CTrayNotifyIcon() = default;
-bool CTrayNotifyIcon::Create(QWidget*, unsigned id, const QString&, const QIcon&, int) {
+
+CTrayNotifyIcon::~CTrayNotifyIcon() {
+    Remove();
+}
+
+bool CTrayNotifyIcon::Create(QWidget* owner, unsigned id, const QString& tooltip, const QIcon& icon,
+                             int menuId) {
+    if (owner == nullptr || m_installed)
+        return false;
+    const MenuResource* resource = FindMenu(menuId != 0 ? menuId : static_cast<int>(id));
+    std::unique_ptr<QMenu> menu(resource != nullptr ? BuildPopupMenu(*resource, nullptr) : nullptr);
+    if (menu == nullptr || menu->actions().isEmpty())
+        return false;
+    // The first item is what a double click runs.
+    SetDefaultItem(menu.get(), menu->actions().first());
+
+    QWidget* frame = owner->window();
+    auto hook = std::make_unique<CTrayHookWnd>(*this);
+    if (!hook->HookWindow(frame))
+        return false;
+
     m_id = id;
-    return false;
+    m_tooltip = tooltip;
+    m_iconImage = icon;
+    m_owner = owner;
+    m_hook = std::move(hook);
+    m_menu = std::move(menu);
+    connect(m_menu.get(), &QMenu::triggered, this,
+            [this](QAction* action) { emit command(MenuCommand(action)); });
+
+    m_icon = std::make_unique<QSystemTrayIcon>(icon);
+    m_icon->setToolTip(tooltip);
+    // Set as the context menu too, so that a status-notifier host can show
+    // it by itself.
+    m_icon->setContextMenu(m_menu.get());
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { OnActivated(reason); });
+    m_hostWatcher = std::make_unique<CTrayHostWatcher>(frame);
+
+    m_icon->show();
+    m_installed = true;
+    m_hidden = false;
+    return true;
 }
-bool CTrayNotifyIcon::OnTrayNotification(std::uintptr_t wParam, std::intptr_t) {
-    return wParam == m_id;
+
+void CTrayNotifyIcon::OnActivated(int reason) {
+    switch (reason) {
+    case QSystemTrayIcon::Context:
+        emit trayNotify(m_id, kTrayRightButtonUp);
+        break;
+    case QSystemTrayIcon::Trigger: // a click, or a status-notifier host's activation
+        m_lastClick.start();
+        emit trayNotify(m_id, kTrayLeftButtonDoubleClick);
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        // An X11 tray reports a double click as a click and then the double
+        // click: one Open for the pair, or it would undo itself.
+        if (m_lastClick.isValid() &&
+            m_lastClick.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+            m_lastClick.invalidate();
+            break;
+        }
+        emit trayNotify(m_id, kTrayLeftButtonDoubleClick);
+        break;
+    default:
+        break;
+    }
 }
-bool CTrayNotifyIcon::Remove() { return false; }
-void CTrayNotifyIcon::Hide() {}
-void CTrayNotifyIcon::Show() {}
-void CTrayNotifyIcon::ShowMessage(const QString&, const QString&) {}
+
+bool CTrayNotifyIcon::OnTrayNotification(std::uintptr_t wParam, std::intptr_t lParam) {
+    if (!m_installed || wParam != m_id)
+        return false;
+    if (lParam == kTrayRightButtonUp)
+        ShowPopup();
+    else if (lParam == kTrayLeftButtonDoubleClick)
+        RunDefaultItem();
+    return true;
+}
+
+void CTrayNotifyIcon::ShowPopup() {
+    BringOwnerForward();
+    m_menu->popup(QCursor::pos());
+}
+
+void CTrayNotifyIcon::RunDefaultItem() {
+    BringOwnerForward();
+    emit command(MenuCommand(m_menu->defaultAction()));
+}
+
+void CTrayNotifyIcon::BringOwnerForward() {
+    // A window hidden in the tray stays hidden: showing it is the command's job.
+    if (m_owner != nullptr && m_owner->isVisible())
+        m_owner->activateWindow();
+}
+
+bool CTrayNotifyIcon::Remove() {
+    if (!m_installed)
+        return false;
+    m_icon->hide();
+    m_hook->UnhookWindow();
+    m_hostWatcher.reset();
+    m_owner = nullptr;
+    m_installed = false;
+    m_hidden = false;
+    return true;
+}
+
+void CTrayNotifyIcon::Hide() {
+    if (!m_installed || m_hidden)
+        return;
+    m_icon->hide();
+    m_hidden = true;
+}
+
+void CTrayNotifyIcon::Show() {
+    if (!m_installed || !m_hidden)
+        return;
+    m_icon->show();
+    m_hidden = false;
+}
+
+void CTrayNotifyIcon::ShowMessage(const QString& title, const QString& text) {
+    // A warning: the notification service shows it at normal urgency, where
+    // plain information may be kept quiet.
+    if (m_installed && !m_hidden)
+        m_icon->showMessage(title, text, QSystemTrayIcon::Warning);
+}

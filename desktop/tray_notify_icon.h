@@ -2,13 +2,18 @@
 // popup menu.
 //
 // Activations reach the owner as the tray callback (trayNotify), which the
-// owner hands back to OnTrayNotification; chosen menu items and the default
-// item reach the owner as commands. When the tray host comes back (the
-// status-notifier watcher restarts), the icon registers again by itself.
+// owner hands back to OnTrayNotification: a click, a double click (once, with
+// the click it starts with) or a status-notifier host's activation as the
+// double click, a context request as the right button. Chosen menu items and
+// the default item reach the owner as commands. When the tray host comes
+// back (the status-notifier watcher restarts), the icon registers again by
+// itself.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -17,9 +22,10 @@ class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 class CTrayHookWnd;
+class CTrayHostWatcher;
 
 // The callback's lParam values, as the tray reports a click.
-constexpr std::intptr_t kTrayRightButtonUp = 0x0205;      // shows the popup menu
+constexpr std::intptr_t kTrayRightButtonUp = 0x0205;         // shows the popup menu
 constexpr std::intptr_t kTrayLeftButtonDoubleClick = 0x0203; // runs the default item
 
 class CTrayNotifyIcon : public QObject {
@@ -37,7 +43,7 @@ public:
                 int menuId = 0);
 
     // The owner's handling of the tray callback: false when wParam is not
-    // this icon's id.
+    // this icon's id (or the icon is not installed).
     bool OnTrayNotification(std::uintptr_t wParam, std::intptr_t lParam);
 
     // Deletes the icon for good; false when it was not installed.
@@ -52,7 +58,8 @@ public:
     QSystemTrayIcon* TrayIcon() const { return m_icon.get(); }
     QMenu* PopupMenu() const { return m_menu.get(); }
 
-    // A desktop notification from the icon.
+    // A desktop notification from the icon (the desktop's notification
+    // service), as a warning; dropped while the icon is not shown.
     void ShowMessage(const QString& title, const QString& text);
 
 signals:
@@ -64,13 +71,20 @@ signals:
 private:
     friend class CTrayHookWnd;
 
+    void OnActivated(int reason);
+    void ShowPopup();
+    void RunDefaultItem();
+    void BringOwnerForward();
+
     unsigned m_id = 0;
     QString m_tooltip;
     QIcon m_iconImage;
     bool m_installed = false;
     bool m_hidden = false;
-    QWidget* m_owner = nullptr;
+    QElapsedTimer m_lastClick; // the last single click, which a double click follows
+    QPointer<QWidget> m_owner;
     std::unique_ptr<CTrayHookWnd> m_hook;
-    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QMenu> m_menu; // no parent: it outlives the owner's children
     std::unique_ptr<QSystemTrayIcon> m_icon;
+    std::unique_ptr<CTrayHostWatcher> m_hostWatcher;
 };

@@ -8,7 +8,7 @@ packages=(
   libssl-dev libcrypt-dev libsystemd-dev libminiupnpc-dev
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-svg-dev libgl-dev
-  iproute2 xauth xvfb
+  iproute2 xauth xvfb dbus-daemon
 )
 
 missing=()

@@ -24,12 +24,8 @@ void AddItems(QMenu* menu, const std::vector<MenuItem>& items) {
         // Text after a TAB is the key shown at the right, as QMenu expects.
         QAction* action = menu->addAction(Text(item));
         action->setData(item.command);
-        if (item.isDefault) {
-            QFont bold = action->font();
-            bold.setBold(true);
-            action->setFont(bold);
-            menu->setDefaultAction(action);
-        }
+        if (item.isDefault)
+            SetDefaultItem(menu, action);
     }
 }
 } // namespace
@@ -60,6 +56,13 @@ QMenu* BuildPopupMenu(const MenuResource& menu, QWidget* parent) {
         if (item.IsPopup())
             return BuildMenu(item.popup, parent);
     return nullptr;
+}
+
+void SetDefaultItem(QMenu* menu, QAction* action) {
+    QFont bold = action->font();
+    bold.setBold(true);
+    action->setFont(bold);
+    menu->setDefaultAction(action);
 }
 
 unsigned MenuCommand(const QAction* action) {

@@ -14,6 +14,8 @@ QMenuBar* BuildMenuBar(const MenuResource& menu, QWidget* parent);
 QMenu* BuildMenu(const std::vector<MenuItem>& items, QWidget* parent);
 // The first submenu of a menu resource as a popup (the tray menu), or nullptr.
 QMenu* BuildPopupMenu(const MenuResource& menu, QWidget* parent);
+// Makes the action the menu's default item, shown in bold.
+void SetDefaultItem(QMenu* menu, QAction* action);
 
 // The command id an action of these menus sends; 0 for others.
 unsigned MenuCommand(const QAction* action);
