@@ -4,6 +4,7 @@
 #include "client/adapters.h"
 #include "desktop/dialogs/routers_dlg.h"
 #include "desktop/host_tree_ctrl.h"
+#include "desktop/options_command.h"
 
 void CMainFrame::OnHostProperties() {
     const int index = m_tree->SelectedHostIndex();
@@ -15,7 +16,9 @@ void CMainFrame::OnHostProperties() {
     AddressesChanged(); // the dialog offers the current adapters
 }
 
-void CMainFrame::OnOptions() {}
+void CMainFrame::OnOptions() {
+    RunOptionsCommand(this, m_data);
+}
 
 void CMainFrame::OnNewAccount() {}
 

@@ -12,17 +12,17 @@ namespace {
 constexpr const char* kDefaultCommonAppData = "/var/lib";
 constexpr unsigned kAppDataMode = 0755;
 
-void CreateFolderTree(const std::string& path) {
+} // namespace
+
+bool CreateFolderTree(const std::string& path, unsigned mode) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return; // the usual case: one look, no creation attempts
+        return true; // the usual case: one look, no creation attempts
     for (std::string::size_type slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1))
-        CreateFolder(path.substr(0, slash), kAppDataMode);
-    CreateFolder(path, kAppDataMode);
+        CreateFolder(path.substr(0, slash), mode);
+    return CreateFolder(path, mode);
 }
-
-} // namespace
 
 bool CreateFolder(const std::string& path, unsigned mode) {
     if (::mkdir(path.c_str(), mode) == 0) {
@@ -46,7 +46,7 @@ std::string GetCommonAppDataFolder() {
     static std::string lastEnsured;
     std::lock_guard lock(mutex);
     if (folder != lastEnsured) {
-        CreateFolderTree(folder);
+        CreateFolderTree(folder, kAppDataMode);
         lastEnsured = folder;
     }
     return folder;

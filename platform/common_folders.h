@@ -14,4 +14,9 @@ std::string GetCommonAppDataFolder();
 // Succeeds when the folder already exists; the result says whether it is there.
 bool CreateFolder(const std::string& path, unsigned mode);
 
+// Creates the folder and whichever of its parents are missing, each with the
+// mode; folders already there are left as they are. The result says whether
+// the folder is there.
+bool CreateFolderTree(const std::string& path, unsigned mode);
+
 } // namespace platform

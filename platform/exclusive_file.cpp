@@ -111,6 +111,28 @@ void SyncFolder(const std::string& folder) {
         ::fsync(fd.Get());
 }
 
+// Writes the contents to a temporary file beside the path, lets prepare()
+// set its owner and mode, flushes it and renames it into place.
+template <typename Prepare>
+FileResult WriteThenRename(const std::string& path, const std::string& contents,
+                           Prepare&& prepare) {
+    const std::string folder = FolderOf(path);
+    std::string tempPath = folder + "/." + NameOf(path) + ".XXXXXX";
+    CFileDescriptor temp(::mkostemp(tempPath.data(), O_CLOEXEC));
+    if (!temp.IsOpen())
+        return ResultOfErrno(errno) == FileResult::Missing ? FileResult::Missing
+                                                           : FileResult::Failed;
+    prepare(temp.Get());
+    bool written = WriteAll(temp.Get(), contents) && ::fsync(temp.Get()) == 0;
+    temp.Close();
+    if (!written || ::rename(tempPath.c_str(), path.c_str()) != 0) {
+        ::unlink(tempPath.c_str());
+        return FileResult::Failed;
+    }
+    SyncFolder(folder);
+    return FileResult::Ok;
+}
+
 } // namespace
 
 void SleepBriefly(std::chrono::milliseconds duration) {
@@ -145,32 +167,23 @@ FileResult ReplaceFileAtomically(const std::string& path, const std::string& con
     if (opened != FileResult::Ok && opened != FileResult::Missing)
         return opened;
 
-    const std::string folder = FolderOf(path);
-    std::string tempPath = folder + "/." + NameOf(path) + ".XXXXXX";
-    CFileDescriptor temp(::mkostemp(tempPath.data(), O_CLOEXEC));
-    if (!temp.IsOpen())
-        return ResultOfErrno(errno) == FileResult::Missing ? FileResult::Missing
-                                                           : FileResult::Failed;
+    return WriteThenRename(path, contents, [&stored](int temp) {
+        struct stat former {};
+        if (stored.IsOpen() && ::fstat(stored.Get(), &former) == 0) {
+            // Keep the stored file's owner and mode. Changing the owner needs
+            // privileges the desktop client lacks; the group it can keep.
+            if (::fchown(temp, former.st_uid, former.st_gid) != 0)
+                (void)!::fchown(temp, static_cast<uid_t>(-1), former.st_gid);
+            ::fchmod(temp, former.st_mode & 07777);
+        } else {
+            ::fchmod(temp, kDataFileMode);
+        }
+    });
+}
 
-    struct stat former {};
-    if (stored.IsOpen() && ::fstat(stored.Get(), &former) == 0) {
-        // Keep the stored file's owner and mode. Changing the owner needs
-        // privileges the desktop client lacks; the group it can keep.
-        if (::fchown(temp.Get(), former.st_uid, former.st_gid) != 0)
-            (void)!::fchown(temp.Get(), static_cast<uid_t>(-1), former.st_gid);
-        ::fchmod(temp.Get(), former.st_mode & 07777);
-    } else {
-        ::fchmod(temp.Get(), kDataFileMode);
-    }
-
-    bool written = WriteAll(temp.Get(), contents) && ::fsync(temp.Get()) == 0;
-    temp.Close();
-    if (!written || ::rename(tempPath.c_str(), path.c_str()) != 0) {
-        ::unlink(tempPath.c_str());
-        return FileResult::Failed;
-    }
-    SyncFolder(folder);
-    return FileResult::Ok;
+FileResult WriteFileAtomically(const std::string& path, const std::string& contents,
+                               unsigned mode) {
+    return WriteThenRename(path, contents, [mode](int temp) { ::fchmod(temp, mode); });
 }
 
 FileResult AppendToFileExclusive(const std::string& path, const std::string& bytes) {

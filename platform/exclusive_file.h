@@ -30,6 +30,11 @@ FileResult ReadFileExclusive(const std::string& path, std::string& contents);
 // stored file. An existing file keeps its owner, group and mode.
 FileResult ReplaceFileAtomically(const std::string& path, const std::string& contents);
 
+// Replaces a file that other programs read (a unit file, a desktop entry)
+// the same atomic way, as a file of exactly this mode owned by the caller.
+// Takes no lock: those programs take none.
+FileResult WriteFileAtomically(const std::string& path, const std::string& contents, unsigned mode);
+
 // Appends the bytes with one write under an exclusive lock, creating the file
 // when missing but never its folder.
 FileResult AppendToFileExclusive(const std::string& path, const std::string& bytes);

@@ -1,5 +1,7 @@
 #include "service/service_unit.h"
 
+#include "platform/program_paths.h"
+
 namespace {
 
 constexpr const char* kProgramPlaceholder = "@SERVICE_PROGRAM@";
@@ -29,26 +31,14 @@ std::string QuotedExecPath(const std::string& path) {
     return quoted + "\"";
 }
 
-bool UsableProgramPath(const std::string& path) {
-    if (path.empty() || path[0] != '/')
-        return false;
-    for (unsigned char c : path)
-        if (c < 0x20 || c == 0x7f)
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::string ServiceProgramBeside(const std::string& clientProgramPath) {
-    auto slash = clientProgramPath.rfind('/');
-    std::string folder =
-        slash == std::string::npos ? std::string() : clientProgramPath.substr(0, slash);
-    return folder + "/" + kServiceProgramName;
+    return platform::ProgramBeside(clientProgramPath, kServiceProgramName);
 }
 
 std::string FillServiceUnit(const std::string& unitTemplate, const std::string& programPath) {
-    if (!UsableProgramPath(programPath))
+    if (!platform::UsableProgramPath(programPath))
         return std::string();
     const std::string placeholder = kProgramPlaceholder;
     const std::string replacement = QuotedExecPath(programPath);

@@ -8,6 +8,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/url_opener.h"
 #include "resources/string_table.h"
+#include "tests/desktop/message_box_recorder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,25 +25,6 @@
 #include <QtTest>
 
 namespace {
-
-// Records every message box and answers it.
-class MessageBoxRecorder {
-public:
-    explicit MessageBoxRecorder(int answer = IDOK) {
-        m_previous = SetMessageBoxHook([this, answer](const MessageBoxRequest& request) {
-            requests.push_back(request);
-            return answer;
-        });
-    }
-    ~MessageBoxRecorder() { SetMessageBoxHook(m_previous); }
-    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
-    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
-
-    std::vector<MessageBoxRequest> requests;
-
-private:
-    MessageBoxHook m_previous;
-};
 
 // The account properties template with its port field validated as the
 // account dialog validates it.

@@ -1,0 +1,89 @@
+#include "tests/desktop/systemd_stand_ins.h"
+
+#include "desktop/systemd_access.h"
+#include "service/service_unit.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+std::string TempFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tessary-systemd-XXXXXX";
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
+} // namespace
+
+CSystemdStandIns::CSystemdStandIns() : m_folder(TempFolder()) {
+    std::filesystem::create_directory(UnitFolder());
+    std::ofstream(LogPath()).flush();
+    std::ofstream(FailuresPath()).flush();
+    SetSystemdRunning(true);
+    // pkexec's refusal (the password dialog dismissed) is 126.
+    WriteStandIn("systemctl", "1", "exit 0");
+    WriteStandIn("pkexec", "126", "exec \"$@\"");
+    ::setenv(kSystemctlVariable, (m_folder + "/systemctl").c_str(), 1);
+    ::setenv(kPkexecVariable, (m_folder + "/pkexec").c_str(), 1);
+    ::setenv(kUnitFolderVariable, UnitFolder().c_str(), 1);
+    ::setenv(kSystemdRunningVariable, RunningMark().c_str(), 1);
+}
+
+CSystemdStandIns::~CSystemdStandIns() {
+    for (const char* variable :
+         {kSystemctlVariable, kPkexecVariable, kUnitFolderVariable, kSystemdRunningVariable})
+        ::unsetenv(variable);
+    std::error_code ignored;
+    if (!m_folder.empty())
+        std::filesystem::remove_all(m_folder, ignored);
+}
+
+void CSystemdStandIns::WriteStandIn(const std::string& name, const std::string& failureExit,
+                                    const std::string& afterwards) {
+    const std::string path = m_folder + "/" + name;
+    std::ofstream script(path);
+    script << "#!/bin/sh\n"
+           << "request=\"" << name << " $*\"\n"
+           << "printf '%s\\n' \"$request\" >> '" << LogPath() << "'\n"
+           << "grep -qxF -e \"$request\" '" << FailuresPath() << "' && exit " << failureExit << "\n"
+           << afterwards << "\n";
+    script.close();
+    ::chmod(path.c_str(), 0755);
+}
+
+std::string CSystemdStandIns::UnitFilePath() const {
+    return UnitFolder() + "/" + kServiceUnitName;
+}
+
+std::string CSystemdStandIns::RequestLog() const {
+    std::ifstream in(LogPath());
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void CSystemdStandIns::ClearRequests() {
+    std::ofstream(LogPath(), std::ios::trunc).flush();
+}
+
+void CSystemdStandIns::FailRequest(const std::string& request) {
+    std::ofstream(FailuresPath(), std::ios::app) << request << "\n";
+}
+
+void CSystemdStandIns::SetSystemdRunning(bool running) {
+    if (running)
+        std::filesystem::create_directory(RunningMark());
+    else
+        std::filesystem::remove(RunningMark());
+}
+
+void CSystemdStandIns::OpenToEveryone() {
+    for (const std::string& folder : {m_folder, UnitFolder()})
+        ::chmod(folder.c_str(), 0777);
+    ::chmod(LogPath().c_str(), 0666);
+}

@@ -1,0 +1,41 @@
+// Recording stand-ins for systemctl and pkexec, with a unit folder and a
+// "systemd is running" mark of their own, all in a temporary folder that the
+// service control is pointed at through its variables. Undone with the object.
+//
+// Each stand-in appends its request ("systemctl enable Tessary.service",
+// "pkexec /path/tessary-service-helper install") to one request log and
+// fails it when the test listed it; pkexec then runs the rest of its command
+// line, as the real one does once the administrator agreed.
+#pragma once
+
+#include <string>
+
+class CSystemdStandIns {
+public:
+    CSystemdStandIns();
+    ~CSystemdStandIns();
+    CSystemdStandIns(const CSystemdStandIns&) = delete;
+    CSystemdStandIns& operator=(const CSystemdStandIns&) = delete;
+
+    const std::string& Folder() const { return m_folder; }
+    std::string UnitFolder() const { return m_folder + "/units"; }
+    std::string UnitFilePath() const;
+
+    // Every request so far, one line each.
+    std::string RequestLog() const;
+    void ClearRequests();
+    // The request fails each time it is made from now on.
+    void FailRequest(const std::string& request);
+    void SetSystemdRunning(bool running);
+    // Lets any user run the stand-ins, log requests and write the unit folder.
+    void OpenToEveryone();
+
+private:
+    std::string RunningMark() const { return m_folder + "/systemd-running"; }
+    std::string LogPath() const { return m_folder + "/requests.log"; }
+    std::string FailuresPath() const { return m_folder + "/failures"; }
+    void WriteStandIn(const std::string& name, const std::string& failureExit,
+                      const std::string& afterwards);
+
+    std::string m_folder;
+};
