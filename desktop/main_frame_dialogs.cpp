@@ -2,6 +2,7 @@
 #include "desktop/main_frame.h"
 
 #include "client/adapters.h"
+#include "desktop/dialogs/routers_dlg.h"
 #include "desktop/host_tree_ctrl.h"
 #include "desktop/options_command.h"
 
@@ -25,7 +26,10 @@ void CMainFrame::OnManageAccounts() {}
 
 void CMainFrame::OnStatusLog() {}
 
-void CMainFrame::OnInternetGateway() {}
+void CMainFrame::OnInternetGateway() {
+    CRoutersDlg dialog(StartGatewaySearch, this);
+    dialog.DoModal();
+}
 
 void CMainFrame::OnAbout() {}
 

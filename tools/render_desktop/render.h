@@ -4,8 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-// Writes dialog-<id>.png for every dialog template; the names written are
-// appended to written. False when a picture could not be saved.
+// Writes dialog-<id>.png for every dialog template as it opens, and
+// dialog-113-found.png (the gateway dialog showing a gateway with two port
+// mappings); the names written are appended to written. False when a picture could not be saved.
 bool RenderDialogs(const QString& folder, QStringList& written);
 // Writes menu-101.png (the menu bar with every popup open beneath it) and
 // menu-130.png (the tray popup).

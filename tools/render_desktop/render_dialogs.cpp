@@ -2,7 +2,7 @@
 #include "window_frame.h"
 
 #include "desktop/dialogs/dialog_header.h"
-#include "desktop/dialogs/styled_label.h"
+#include "desktop/dialogs/routers_dlg.h"
 #include "platform/ui/dialog.h"
 
 #include <QApplication>
@@ -10,32 +10,50 @@
 #include <QImage>
 
 namespace {
-// The gateway dialog's router name, styled as the dialog styles it.
-constexpr int kRouterNameId = 1040;
-constexpr int kRouterNameCharHeight = 12;
-
-QImage RenderDialog(const DialogTemplate& dialogTemplate) {
-    CDialog dialog(dialogTemplate);
-    AttachDialogHeader(dialog);
-    if (auto* routerName = dialog.SubclassDlgItem<CStyledLabel>(kRouterNameId))
-        routerName->SetBold(true).SetCharHeight(kRouterNameCharHeight);
+QImage Picture(CDialog& dialog) {
     dialog.show();
     QApplication::processEvents();
     QImage client = dialog.grab().toImage();
     dialog.hide();
     return FrameWindowPicture(client, dialog.windowTitle(),
-                              (dialogTemplate.style & DialogSysMenu) != 0);
+                              (dialog.Template().style & DialogSysMenu) != 0);
+}
+
+// Each dialog as it opens. The gateway dialog starts no search here.
+QImage RenderDialog(const DialogTemplate& dialogTemplate) {
+    if (dialogTemplate.id == IDD_ROUTERS) {
+        CRoutersDlg dialog(nullptr);
+        return Picture(dialog);
+    }
+    CDialog dialog(dialogTemplate);
+    AttachDialogHeader(dialog);
+    return Picture(dialog);
+}
+
+// The gateway dialog once a gateway with two port mappings was reported.
+QImage RenderGatewayFound() {
+    CRoutersDlg dialog(nullptr);
+    dialog.show();
+    dialog.OnDeviceFound(std::make_shared<const CUPnPDevice>(
+        "urn:schemas-upnp-org:device:InternetGatewayDevice:1", "Fakeway 3000",
+        std::vector<UPnPPortMapping>{{"TCP", 8080, "192.168.1.20", 80, "Web server"},
+                                     {"UDP", 27015, "192.168.1.31", 27015, "Game"}}));
+    return Picture(dialog);
+}
+
+bool Save(const QImage& picture, const QString& folder, const QString& name, QStringList& written) {
+    if (!picture.save(QDir(folder).filePath(name)))
+        return false;
+    written << name;
+    return true;
 }
 } // namespace
 
 bool RenderDialogs(const QString& folder, QStringList& written) {
     bool ok = true;
-    for (const DialogTemplate& dialogTemplate : AllDialogTemplates()) {
-        QString name = QStringLiteral("dialog-%1.png").arg(dialogTemplate.id);
-        if (RenderDialog(dialogTemplate).save(QDir(folder).filePath(name)))
-            written << name;
-        else
-            ok = false;
-    }
+    for (const DialogTemplate& dialogTemplate : AllDialogTemplates())
+        ok &= Save(RenderDialog(dialogTemplate), folder,
+                   QStringLiteral("dialog-%1.png").arg(dialogTemplate.id), written);
+    ok &= Save(RenderGatewayFound(), folder, QStringLiteral("dialog-113-found.png"), written);
     return ok;
 }
