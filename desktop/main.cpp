@@ -1,5 +1,6 @@
 // Tessary: the desktop client.
 #include "desktop/tessary_app.h"
+#include "platform/process_hardening.h"
 #include "resources/string_table.h"
 
 #include <QApplication>
@@ -28,6 +29,9 @@ void StartUpMessageHandler(QtMsgType type, const QMessageLogContext& context,
 } // namespace
 
 int main(int argc, char** argv) {
+    // The client holds the password digests, which log in as well as the
+    // passwords: keep them out of core dumps and other processes' reach.
+    platform::MakeProcessUndumpable();
     SelectStringTable(StringTableKind::Desktop);
     g_previousHandler = qInstallMessageHandler(StartUpMessageHandler);
     QApplication application(argc, argv);

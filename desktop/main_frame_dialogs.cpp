@@ -8,6 +8,7 @@
 #include "desktop/dialogs/accounts_dlg.h"
 #include "desktop/dialogs/confirm_dlg.h"
 #include "desktop/dialogs/host_edits.h"
+#include "desktop/dialogs/routers_dlg.h"
 #include "desktop/dialogs/status_dlg.h"
 #include "desktop/dialogs/welcome_dlg.h"
 #include "desktop/host_tree_ctrl.h"
@@ -66,7 +67,10 @@ void CMainFrame::OnStatusLog() {
     dialog.DoModal();
 }
 
-void CMainFrame::OnInternetGateway() {}
+void CMainFrame::OnInternetGateway() {
+    CRoutersDlg dialog(StartGatewaySearch, this);
+    dialog.DoModal();
+}
 
 void CMainFrame::OnAbout() {
     CAboutDlg dialog(this);

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libssl-dev libcrypt-dev libsystemd-dev
+  libssl-dev libcrypt-dev libsystemd-dev libminiupnpc-dev
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-svg-dev libgl-dev
   iproute2 xauth xvfb dbus-daemon

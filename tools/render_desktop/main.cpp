@@ -1,5 +1,6 @@
 // render-desktop <output folder>: draws every dialog template (with its
-// header styled) and both menus into PNG files, without a display.
+// header styled), the gateway dialog showing a gateway, and both menus into
+// PNG files, without a display.
 #include "render.h"
 
 #include "resources/string_table.h"

@@ -2,7 +2,7 @@
 #include "window_frame.h"
 
 #include "desktop/dialogs/dialog_header.h"
-#include "desktop/dialogs/styled_label.h"
+#include "desktop/dialogs/routers_dlg.h"
 #include "platform/ui/dialog.h"
 
 #include <QApplication>
@@ -10,15 +10,25 @@
 #include <QImage>
 
 namespace {
-// The gateway dialog's router name, styled as the dialog styles it.
-constexpr int kRouterNameId = 1040;
-constexpr int kRouterNameCharHeight = 12;
-
+// Each dialog as it opens. The gateway dialog starts no search here.
 QImage RenderDialog(const DialogTemplate& dialogTemplate) {
+    if (dialogTemplate.id == IDD_ROUTERS) {
+        CRoutersDlg dialog(nullptr);
+        return DialogPicture(dialog);
+    }
     CDialog dialog(dialogTemplate);
     AttachDialogHeader(dialog);
-    if (auto* routerName = dialog.SubclassDlgItem<CStyledLabel>(kRouterNameId))
-        routerName->SetBold(true).SetCharHeight(kRouterNameCharHeight);
+    return DialogPicture(dialog);
+}
+
+// The gateway dialog once a gateway with two port mappings was reported.
+QImage RenderGatewayFound() {
+    CRoutersDlg dialog(nullptr);
+    dialog.show();
+    dialog.OnDeviceFound(std::make_shared<const CUPnPDevice>(
+        "urn:schemas-upnp-org:device:InternetGatewayDevice:1", "Fakeway 3000",
+        std::vector<UPnPPortMapping>{{"TCP", 8080, "192.168.1.20", 80, "Web server"},
+                                     {"UDP", 27015, "192.168.1.31", 27015, "Game"}}));
     return DialogPicture(dialog);
 }
 } // namespace
@@ -32,14 +42,19 @@ QImage DialogPicture(CDialog& dialog) {
                               (dialog.Template().style & DialogSysMenu) != 0);
 }
 
+bool SavePicture(const QImage& picture, const QString& folder, const QString& name,
+                 QStringList& written) {
+    if (!picture.save(QDir(folder).filePath(name)))
+        return false;
+    written << name;
+    return true;
+}
+
 bool RenderDialogs(const QString& folder, QStringList& written) {
     bool ok = true;
-    for (const DialogTemplate& dialogTemplate : AllDialogTemplates()) {
-        QString name = QStringLiteral("dialog-%1.png").arg(dialogTemplate.id);
-        if (RenderDialog(dialogTemplate).save(QDir(folder).filePath(name)))
-            written << name;
-        else
-            ok = false;
-    }
+    for (const DialogTemplate& dialogTemplate : AllDialogTemplates())
+        ok &= SavePicture(RenderDialog(dialogTemplate), folder,
+                   QStringLiteral("dialog-%1.png").arg(dialogTemplate.id), written);
+    ok &= SavePicture(RenderGatewayFound(), folder, QStringLiteral("dialog-113-found.png"), written);
     return ok;
 }

@@ -9,7 +9,6 @@
 #include "desktop/dialogs/host_dlg.h"
 #include "desktop/dialogs/welcome_dlg.h"
 
-#include <QDir>
 #include <functional>
 
 namespace {
@@ -65,9 +64,7 @@ bool RenderFilledDialogs(const QString& folder, QStringList& written) {
     bool ok = true;
     Saver save = [&](const char* what, CDialog& dialog) {
         const QString name = QStringLiteral("dialog-%1-%2.png").arg(dialog.Template().id).arg(what);
-        const bool saved = DialogPicture(dialog).save(QDir(folder).filePath(name));
-        if (saved)
-            written << name;
+        const bool saved = SavePicture(DialogPicture(dialog), folder, name, written);
         ok &= saved;
         return saved;
     };
