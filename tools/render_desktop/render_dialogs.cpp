@@ -54,7 +54,8 @@ bool RenderDialogs(const QString& folder, QStringList& written) {
     bool ok = true;
     for (const DialogTemplate& dialogTemplate : AllDialogTemplates())
         ok &= SavePicture(RenderDialog(dialogTemplate), folder,
-                   QStringLiteral("dialog-%1.png").arg(dialogTemplate.id), written);
-    ok &= SavePicture(RenderGatewayFound(), folder, QStringLiteral("dialog-113-found.png"), written);
+                          QStringLiteral("dialog-%1.png").arg(dialogTemplate.id), written);
+    ok &=
+        SavePicture(RenderGatewayFound(), folder, QStringLiteral("dialog-113-found.png"), written);
     return ok;
 }
