@@ -50,7 +50,10 @@ bool RequestHosts(SOCKET s, HWND window, const CAccount& account, bool& listComp
         {
             // One pass over the host list for the whole read.
             std::lock_guard lock(data.mutex);
-            AddListedHosts(data.hosts, account.m_accountId, listed);
+            // An account removed while its list came in gets no hosts: they
+            // would belong to whichever account takes its id next.
+            if (data.accounts.FindAccountIndex(account.m_accountId) >= 0)
+                AddListedHosts(data.hosts, account.m_accountId, listed);
         }
         auto host = listed.begin();
         for (HostLineKind kind : kinds) {
@@ -77,12 +80,7 @@ bool RequestHosts(SOCKET s, HWND window, const CAccount& account, bool& listComp
 void StoreSerial(CSharedData& data, int accountIndex, int accountId, const std::string& serial) {
     std::lock_guard lock(data.mutex);
     CAccountList& accounts = data.accounts;
-    int index = -1;
-    if (accountIndex < accounts.GetCount() && accounts[accountIndex].m_accountId == accountId)
-        index = accountIndex;
-    for (int i = 0; index < 0 && i < accounts.GetCount(); ++i)
-        if (accounts[i].m_accountId == accountId)
-            index = i;
+    const int index = accounts.FindAccountIndex(accountId, accountIndex);
     if (index < 0)
         return; // the account was removed while the run talked to its server
     accounts[index].m_serial = serial;

@@ -35,6 +35,15 @@ CAccount CAccountList::FindAccount(int accountId) const {
     return found != m_accounts.end() ? *found : CAccount();
 }
 
+int CAccountList::FindAccountIndex(int accountId, int hint) const {
+    if (hint >= 0 && hint < GetCount() && (*this)[hint].m_accountId == accountId)
+        return hint;
+    for (int i = 0; i < GetCount(); ++i)
+        if ((*this)[i].m_accountId == accountId)
+            return i;
+    return -1;
+}
+
 int CAccountList::NextFreeAccountId() const {
     std::vector<bool> used(kMaxAccountId + 1, false);
     for (const auto& account : m_accounts)

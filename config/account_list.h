@@ -41,6 +41,9 @@ public:
 
     // A copy of the first account with the id, or the empty record.
     CAccount FindAccount(int accountId) const;
+    // Where the account with the id is now: at hint when it is still there
+    // (the common case), else the first index with the id; -1 when none.
+    int FindAccountIndex(int accountId, int hint = -1) const;
     // The lowest id in 0..9999 that no account uses, or -1 when all are taken.
     int NextFreeAccountId() const;
 

@@ -29,6 +29,20 @@ void CHostList::RemoveAt(int index, int count) {
     m_hosts.erase(m_hosts.begin() + index, m_hosts.begin() + last);
 }
 
+int CHostList::FindHostIndex(const CHost& host, int hint) const {
+    auto sameHost = [&](int i) {
+        const CHost& other = (*this)[i];
+        return other.m_accountId == host.m_accountId && other.m_hostName == host.m_hostName &&
+               other.m_hostType == host.m_hostType;
+    };
+    if (hint >= 0 && hint < GetCount() && sameHost(hint))
+        return hint;
+    for (int i = 0; i < GetCount(); ++i)
+        if (sameHost(i))
+            return i;
+    return -1;
+}
+
 void CHostList::FromSettings(const CSettingsFile& file) {
     // Field lines belong to the record started last, and to none after a
     // malformed "Host name" line: one bad line must not edit its neighbour.

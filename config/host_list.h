@@ -40,6 +40,11 @@ public:
     CHost& operator[](int index) { return m_hosts.at(static_cast<size_t>(index)); }
     const CHost& operator[](int index) const { return m_hosts.at(static_cast<size_t>(index)); }
 
+    // Where the host is now: at hint when the record there is still that host
+    // (same account, name and type), else the first such record; -1 when it
+    // is gone. A run may add and remove hosts while a dialog has a copy.
+    int FindHostIndex(const CHost& host, int hint = -1) const;
+
     void FromSettings(const CSettingsFile& file);
     CSettingsFile ToSettings() const;
 

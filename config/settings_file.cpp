@@ -100,3 +100,7 @@ bool CSettingsFile::Save(const std::string& path) const {
     }
     return result == platform::FileResult::Ok;
 }
+
+bool IsStorableValue(const std::string& value) {
+    return value.find_first_of("\t\r\n") == std::string::npos;
+}

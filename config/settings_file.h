@@ -83,3 +83,7 @@ void CSettingsFile::ForEachLine(OnPair&& onPair, OnSkipped&& onSkipped) const {
             onPair(m_pairs[static_cast<size_t>(i)].key, m_pairs[static_cast<size_t>(i)].value);
     }
 }
+
+// Whether a value can be stored: a TAB, CR or LF in it would split or end its
+// line, and the pair would not read back.
+bool IsStorableValue(const std::string& value);

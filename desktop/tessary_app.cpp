@@ -31,8 +31,9 @@ bool CTessaryApp::InitInstance() {
     m_frame = std::make_unique<CMainFrame>(TheSharedData());
     QObject::connect(m_frame.get(), &CMainFrame::closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    // The session ending quits without the exit question.
-    WatchSessionEnd([] { QCoreApplication::quit(); });
+    // The session ending quits without the exit question: exit(), since
+    // quit() would first ask every window to close.
+    WatchSessionEnd([] { QCoreApplication::exit(0); });
     m_frame->Create();
     m_frame->show();
     return true;

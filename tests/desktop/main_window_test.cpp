@@ -13,6 +13,7 @@
 #include "resources/resource_ids.h"
 #include "resources/status_ids.h"
 #include "resources/string_table.h"
+#include "tests/desktop/run_waits.h"
 #include "tests/support/status_log.h"
 #include "tests/support/temp_data_folder.h"
 #include "tools/corvex_server/corvex_server.h"
@@ -31,8 +32,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int kRunTimeoutMs = 10000;
 
 // The tree as text: one line per item, "text [image] =data", indented by level.
 QString DumpTree(const CHostTreeCtrl* tree) {
@@ -118,19 +117,6 @@ private:
     int m_port = 0;
 };
 
-bool WaitUntilRunsEnd(CMainFrame& frame) {
-    // The UI thread must keep handling the runs' messages while it waits.
-    QElapsedTimer timer;
-    timer.start();
-    while (frame.Runs().IsBusy()) {
-        if (timer.elapsed() > kRunTimeoutMs)
-            return false;
-        QTest::qWait(5);
-    }
-    QCoreApplication::processEvents();
-    return true;
-}
-
 class RecordingOpener {
 public:
     RecordingOpener() {
@@ -189,6 +175,9 @@ private slots:
         qputenv("TESSARY_COMMON_APPDATA", m_appData->path().toLocal8Bit());
         CreateDataFolder();
         m_data.options = COptions();
+        // Closing asks nothing here; the exit question has tests of its own.
+        m_data.options.m_confirmExitNormal = 0;
+        m_data.options.m_confirmExitService = 0;
         SetLists({}, {});
         SetAdapterSource([] { return CAdapterList{{"eth0", "10.0.0.5"}}; });
         RememberedAdapters() = {{"eth0", "10.0.0.5"}};

@@ -8,10 +8,10 @@
 #include "platform/sockets.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
+#include "tests/desktop/run_waits.h"
 #include "tests/desktop/support/session_bus_fixture.h"
 #include "tools/corvex_server/corvex_server.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -35,18 +35,6 @@ CHost Host(const std::string& name, const std::string& group) {
     host.m_hostType = "A";
     host.m_group = group;
     return host;
-}
-
-bool WaitUntilRunsEnd(CMainFrame& frame) {
-    QElapsedTimer timer;
-    timer.start();
-    while (frame.Runs().IsBusy()) {
-        if (timer.elapsed() > SessionBusFixture::kWaitMs)
-            return false;
-        QTest::qWait(5);
-    }
-    QCoreApplication::processEvents();
-    return true;
 }
 
 } // namespace
@@ -90,13 +78,14 @@ private slots:
         m_data.hosts.Add(Host("b.example", "bad"));
         m_data.hosts.Add(Host("c.example", "good"));
         m_data.options.m_showWelcome = 0;
+        m_data.options.m_confirmExitNormal = 0; // Exit closes without the question
         SetAdapterSource([] { return CAdapterList{{"eth0", "10.0.0.5"}}; });
 
         // Created once: its start-up run is the first failed run.
         m_frame = std::make_unique<CMainFrame>(m_data);
         m_frame->Create();
         m_frame->show();
-        QVERIFY(WaitUntilRunsEnd(*m_frame));
+        QVERIFY(WaitUntilRunsEnd(*m_frame, SessionBusFixture::kWaitMs));
     }
 
     void cleanupTestCase() {
@@ -127,7 +116,7 @@ private slots:
                  QStringLiteral("These hosts could not be updated: a.example, b.example"));
 
         m_frame->OnCommand(ID_REFRESH_HOSTS); // fails again: one more
-        QVERIFY(WaitUntilRunsEnd(*m_frame));
+        QVERIFY(WaitUntilRunsEnd(*m_frame, SessionBusFixture::kWaitMs));
         QVERIFY(m_bus.WaitForNotifications(2));
 
         m_server.SetAccounts({[] {
@@ -138,7 +127,7 @@ private slots:
             return account;
         }()});
         m_frame->OnCommand(ID_REFRESH_HOSTS); // all well: none
-        QVERIFY(WaitUntilRunsEnd(*m_frame));
+        QVERIFY(WaitUntilRunsEnd(*m_frame, SessionBusFixture::kWaitMs));
         QTest::qWait(500);
         QCOMPARE(m_bus.Notifications().size(), 2);
     }

@@ -5,6 +5,7 @@
 #include "platform/ui/message_box.h"
 #include "resources/dialog_templates.h"
 
+#include <QStringList>
 #include <vector>
 
 class MessageBoxRecorder {
@@ -18,6 +19,13 @@ public:
     ~MessageBoxRecorder() { SetMessageBoxHook(m_previous); }
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    QStringList Texts() const {
+        QStringList texts;
+        for (const MessageBoxRequest& request : requests)
+            texts << request.text;
+        return texts;
+    }
 
     std::vector<MessageBoxRequest> requests;
 

@@ -7,18 +7,31 @@
 #include <fstream>
 #include <sstream>
 
-void TempDataFolder::SetUp() {
-    std::string pattern = ::testing::TempDir() + "tessary-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_appData = pattern;
-    ::setenv("TESSARY_COMMON_APPDATA", m_appData.c_str(), 1);
+ScopedAppData::ScopedAppData() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessary-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return;
+    m_path = pattern;
+    ::setenv("TESSARY_COMMON_APPDATA", m_path.c_str(), 1);
     CreateDataFolder();
 }
 
-void TempDataFolder::TearDown() {
+ScopedAppData::~ScopedAppData() {
+    if (m_path.empty())
+        return;
     std::error_code ignored;
-    std::filesystem::remove_all(m_appData, ignored);
+    std::filesystem::remove_all(m_path, ignored);
     ::unsetenv("TESSARY_COMMON_APPDATA");
+}
+
+void TempDataFolder::SetUp() {
+    m_folder.emplace();
+    ASSERT_FALSE(m_folder->Path().empty());
+    m_appData = m_folder->Path();
+}
+
+void TempDataFolder::TearDown() {
+    m_folder.reset();
 }
 
 std::string TempDataFolder::DataFolder() const {

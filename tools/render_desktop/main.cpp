@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     }
     QStringList written;
     bool ok = RenderDialogs(folder, written);
+    ok &= RenderFilledDialogs(folder, written);
     ok &= RenderMenus(folder, written);
     for (const QString& name : written)
         std::printf("%s\n", qPrintable(QDir(folder).filePath(name)));

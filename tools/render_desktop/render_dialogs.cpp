@@ -10,24 +10,15 @@
 #include <QImage>
 
 namespace {
-QImage Picture(CDialog& dialog) {
-    dialog.show();
-    QApplication::processEvents();
-    QImage client = dialog.grab().toImage();
-    dialog.hide();
-    return FrameWindowPicture(client, dialog.windowTitle(),
-                              (dialog.Template().style & DialogSysMenu) != 0);
-}
-
 // Each dialog as it opens. The gateway dialog starts no search here.
 QImage RenderDialog(const DialogTemplate& dialogTemplate) {
     if (dialogTemplate.id == IDD_ROUTERS) {
         CRoutersDlg dialog(nullptr);
-        return Picture(dialog);
+        return DialogPicture(dialog);
     }
     CDialog dialog(dialogTemplate);
     AttachDialogHeader(dialog);
-    return Picture(dialog);
+    return DialogPicture(dialog);
 }
 
 // The gateway dialog once a gateway with two port mappings was reported.
@@ -38,22 +29,33 @@ QImage RenderGatewayFound() {
         "urn:schemas-upnp-org:device:InternetGatewayDevice:1", "Fakeway 3000",
         std::vector<UPnPPortMapping>{{"TCP", 8080, "192.168.1.20", 80, "Web server"},
                                      {"UDP", 27015, "192.168.1.31", 27015, "Game"}}));
-    return Picture(dialog);
+    return DialogPicture(dialog);
+}
+} // namespace
+
+QImage DialogPicture(CDialog& dialog) {
+    dialog.show();
+    QApplication::processEvents();
+    QImage client = dialog.grab().toImage();
+    dialog.hide();
+    return FrameWindowPicture(client, dialog.windowTitle(),
+                              (dialog.Template().style & DialogSysMenu) != 0);
 }
 
-bool Save(const QImage& picture, const QString& folder, const QString& name, QStringList& written) {
+bool SavePicture(const QImage& picture, const QString& folder, const QString& name,
+                 QStringList& written) {
     if (!picture.save(QDir(folder).filePath(name)))
         return false;
     written << name;
     return true;
 }
-} // namespace
 
 bool RenderDialogs(const QString& folder, QStringList& written) {
     bool ok = true;
     for (const DialogTemplate& dialogTemplate : AllDialogTemplates())
-        ok &= Save(RenderDialog(dialogTemplate), folder,
-                   QStringLiteral("dialog-%1.png").arg(dialogTemplate.id), written);
-    ok &= Save(RenderGatewayFound(), folder, QStringLiteral("dialog-113-found.png"), written);
+        ok &= SavePicture(RenderDialog(dialogTemplate), folder,
+                          QStringLiteral("dialog-%1.png").arg(dialogTemplate.id), written);
+    ok &=
+        SavePicture(RenderGatewayFound(), folder, QStringLiteral("dialog-113-found.png"), written);
     return ok;
 }
