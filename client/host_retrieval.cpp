@@ -58,8 +58,7 @@ bool RequestHosts(SOCKET s, HWND window, const CAccount& account, bool& listComp
         auto host = listed.begin();
         for (HostLineKind kind : kinds) {
             if (kind == HostLineKind::End) {
-                ReportStatus(window, IDS_RETRIEVE_FINISHED);
-                listComplete = true;
+                listComplete = true; // reported once the list is pruned and saved
             } else if (kind == HostLineKind::Invalid) {
                 ReportStatus(window, IDS_INVALID_RESPONSE);
             } else {
@@ -70,10 +69,16 @@ bool RequestHosts(SOCKET s, HWND window, const CAccount& account, bool& listComp
         }
     }
 
-    std::lock_guard lock(data.mutex);
+    {
+        std::lock_guard lock(data.mutex);
+        if (listComplete)
+            PruneUnlistedHosts(data.hosts, account.m_accountId, seen);
+        data.hosts.Save();
+    }
+    // The window rebuilds its tree on this: after the pruning, so that the
+    // tree's host indexes match the list the rest of the run reports on.
     if (listComplete)
-        PruneUnlistedHosts(data.hosts, account.m_accountId, seen);
-    data.hosts.Save();
+        ReportStatus(window, IDS_RETRIEVE_FINISHED);
     return true;
 }
 

@@ -234,6 +234,21 @@ private slots:
         QCOMPARE(app.ExitInstance(), 0);
     }
 
+    // A run that drops a host the server no longer lists: the tree shows the
+    // list as it is after the pruning, and the run's later statuses mark the
+    // hosts they name.
+    void treeFollowsAPrunedHostList() {
+        m_server.SetAccounts({ServerAccount({{"a.example", "A", "g", ""}})});
+        m_server.SetReply(corvex::Command::Update, corvex::Text("520\r\n")); // a failure
+        SetLists({Account(0, "u1", "127.0.0.1", m_server.Port())},
+                 {Host(0, "stale.example", "g"), Host(0, "a.example", "g")});
+        auto frame = CreateFrame();
+        QVERIFY(frame);
+        QCOMPARE(DumpTree(frame->Tree()), QStringLiteral("u1 (127.0.0.1) [0] =0\n"
+                                                         "  g [1] =-1\n"
+                                                         "    a.example [3] =0\n"));
+    }
+
     void treeAfterRebuild() {
         const int port = RefusingPort();
         SetLists({Account(3, "alice", "a.test", port), Account(7, "bob", "b.test", port),
