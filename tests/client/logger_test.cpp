@@ -62,9 +62,8 @@ TEST_F(LoggerTest, ProgramLogLinesArePlainAndOnlyGrow) {
               "[Service] StartServiceCtrlDispatcher error = 1063\r\n\r\n");
 }
 
-// Issue 12, point 12: a data folder removed while the program runs is made
-// again by the next log line, so later runs log again without a restart
-// (Part 3.1 had the logger never create it).
+// A data folder removed while the program runs is made again by the next
+// log line, so later runs log again without a restart.
 TEST_F(LoggerTest, WritingAfterTheDataFolderWasRemovedMakesItAgain) {
     for (const std::string& removed : {m_appData + "/Olvanse", m_appData}) {
         SCOPED_TRACE(removed);

@@ -88,8 +88,8 @@ TEST_F(SettingsFileTest, MissingFileLoadsEmptyAndCreatesTheDataFolder) {
     EXPECT_FALSE(FileExists(GetDataFolder() + "/options.dat"));
 }
 
-// Issue 12, point 12: a data folder removed while the program runs is made
-// again by the next save (Part 1.1 had a save never create it).
+// A data folder removed while the program runs is made again by the next
+// save.
 TEST_F(SettingsFileTest, SaveMakesARemovedDataFolderAgain) {
     std::filesystem::remove_all(m_appData + "/Olvanse");
     CSettingsFile file;
