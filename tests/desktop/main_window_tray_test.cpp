@@ -159,13 +159,17 @@ private slots:
         QVERIFY(m_bus.StartTrayHost());
         QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000);
         QVERIFY(!OnlyItem().isEmpty()); // the icon came back by itself
+        // Qt registers it again, and so does our own Hide and Show: let both
+        // settle before the next test talks to the item.
+        QTRY_VERIFY_WITH_TIMEOUT(m_bus.TrayRegistrations() >= 2, 5000);
+        QTest::qWait(200);
     }
 
     void exitFromTheTrayCloses() {
-        const QString item = OnlyItem();
-        QVERIFY(!item.isEmpty());
         QSignalSpy closed(m_frame.get(), &CMainFrame::closed);
-        QVERIFY(m_bus.ClickTrayMenuItem(item, QStringLiteral("E_xit")));
+        // An item that is being registered again may miss one request.
+        QTRY_VERIFY_WITH_TIMEOUT(m_bus.ClickTrayMenuItem(OnlyItem(), QStringLiteral("E_xit")),
+                                 5000);
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 5000);
     }
 };
