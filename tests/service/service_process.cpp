@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -54,20 +55,32 @@ ServiceProcess::~ServiceProcess() {
     }
 }
 
-bool ServiceProcess::Start(const std::string& notifySocket) {
+bool ServiceProcess::Start(const std::string& notifySocket, int journalFd) {
     std::vector<std::string> variables;
     for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "NOTIFY_SOCKET=", 14) != 0)
+        if (std::strncmp(*e, "NOTIFY_SOCKET=", 14) != 0 &&
+            std::strncmp(*e, "JOURNAL_STREAM=", 15) != 0)
             variables.push_back(*e);
     if (!notifySocket.empty())
         variables.push_back("NOTIFY_SOCKET=" + notifySocket);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    struct stat st {};
+    if (journalFd >= 0 && ::fstat(journalFd, &st) == 0) {
+        variables.push_back("JOURNAL_STREAM=" + std::to_string(st.st_dev) + ":" +
+                            std::to_string(st.st_ino));
+        ::posix_spawn_file_actions_adddup2(&actions, journalFd, STDERR_FILENO);
+    }
     std::vector<char*> envp;
     for (auto& v : variables)
         envp.push_back(v.data());
     envp.push_back(nullptr);
     std::string program = TESSARY_SERVICE_PROGRAM;
     char* argv[] = {program.data(), nullptr};
-    return ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
+    const bool started =
+        ::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+    ::posix_spawn_file_actions_destroy(&actions);
+    return started;
 }
 
 void ServiceProcess::Signal(int signalNumber) const {

@@ -34,8 +34,10 @@ public:
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
     // Starts the program with this process's environment, plus NOTIFY_SOCKET
-    // when the path is not empty.
-    bool Start(const std::string& notifySocket);
+    // when the path is not empty. With a journal descriptor, that is its
+    // standard error, named in JOURNAL_STREAM as systemd names the journal's
+    // stream; without one no JOURNAL_STREAM is passed on.
+    bool Start(const std::string& notifySocket, int journalFd = -1);
     void Signal(int signalNumber) const;
     // The exit code, or -1 when it did not end normally in time (it is
     // killed then).
