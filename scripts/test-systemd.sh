@@ -57,8 +57,6 @@ wait_until() { # seconds command...
   done
 }
 equals() { [ "$1" = "$2" ]; }
-differs() { [ "$1" != "$2" ]; }
-below() { [ "$1" -lt "$2" ]; }
 
 unit=/etc/systemd/system/Tessary.service
 programs=/usr/lib/tessary
@@ -81,7 +79,8 @@ echo "== Package"
 scripts/package.sh >"$shared/package.log" 2>&1 || { tail -n 30 "$shared/package.log"; exit 1; }
 deb=$(ls "$BUILD_DIR"/tessary_*.deb)
 cp "$deb" "$shared/tessary.deb"
-cp "$BUILD_DIR/bin/corvex-server" "$BUILD_DIR/bin/service-control-driver" "$shared/"
+cp "$BUILD_DIR/bin/corvex-server" "$BUILD_DIR/bin/service-control-driver" \
+  tools/corvex_server/demo-accounts.dat "$shared/"
 echo "$deb: $(dpkg-deb -f "$deb" Version), depends on $(dpkg-deb -f "$deb" Depends)"
 
 echo "== Container"
@@ -108,7 +107,6 @@ in_container_network ip link set tessary0 up
 in_container_network ip link set tessary1 up
 inside systemd-run --quiet --unit=corvex-server /mnt/tessary/corvex-server \
   --accounts /mnt/tessary/demo-accounts.dat --port-file /run/corvex.port
-cp tools/corvex_server/demo-accounts.dat "$shared/"
 wait_until 10 inside test -s /run/corvex.port
 port=$(inside cat /run/corvex.port)
 # A server that accepts and never answers: an update run waits on it.
@@ -137,7 +135,8 @@ reset_data_folder() {
 # The journal of the running service's invocation: "PRIORITY MESSAGE" lines.
 service_journal() {
   inside journalctl -o export "_SYSTEMD_INVOCATION_ID=$(prop InvocationID)" |
-    awk '/^PRIORITY=/ { p = substr($0, 10) } /^MESSAGE=/ { print p " " substr($0, 9) }'
+    awk '/^PRIORITY=/ { p = substr($0, 10) } /^MESSAGE=/ { m = substr($0, 9) }
+         /^$/ { if (m != "") print p " " m; p = ""; m = "" }'
 }
 # Every line of both logs, as the journal should hold it: "6 <line>", and
 # "3 <line>" for the failure.
