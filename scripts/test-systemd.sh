@@ -184,7 +184,8 @@ exercise_service() {
   check "systemctl stop: exit $rc after $ms ms, $(state), result $(prop Result), main process exited with $(prop ExecMainStatus)" \
     eval '[ $ms -lt 1000 ] && is_state "inactive (dead)" && [ "$(prop Result)" = success ] &&
           [ "$(prop ExecMainCode)" = 1 ] && [ "$(prop ExecMainStatus)" = 0 ]'
-  { data_file tessary.log; data_file status.log | cut -f2; data_modes; } >"$shared/$label.seen"
+  # The stop request and the loop's leaving race: the log's lines, in any order.
+  { data_file tessary.log | sort; data_file status.log | cut -f2; data_modes; } >"$shared/$label.seen"
 }
 
 echo "== Exposure (systemd-analyze security --offline=true)"
@@ -314,6 +315,7 @@ check "restart during an update run: \"$said\" after $ms ms, $(state), main PID 
   restarted "$pid" "$entered"
 write_accounts
 inside systemctl restart Tessary
+wait_until 15 status_log_ends_run || true
 operation stop
 t=$(now_ms); rc=0
 wait_until 5 is_state "inactive (dead)" || rc=$?
