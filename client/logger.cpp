@@ -1,5 +1,6 @@
 #include "client/logger.h"
 
+#include "client/journal_echo.h"
 #include "config/settings_file.h"
 #include "config/text.h"
 #include "platform/exclusive_file.h"
@@ -63,6 +64,7 @@ void CLogger::Log(const std::string& text) {
     std::tm local{};
     localtime_r(&now, &local);
     AppendLine(StatusLogPath(), FormatStatusTimeStamp(local) + text);
+    EchoToJournal(LogFile::Status, text);
 }
 
 void CLogger::LogStatus(unsigned statusId, const std::string& detail) {
@@ -90,4 +92,5 @@ std::string CLogger::ReadStatusLog() {
 
 void CLogger::LogProgramEvent(const std::string& text) {
     AppendLine(ProgramLogPath(), text);
+    EchoToJournal(LogFile::Program, text);
 }

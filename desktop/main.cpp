@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
     g_previousHandler = qInstallMessageHandler(StartUpMessageHandler);
     QApplication application(argc, argv);
     g_startingUp = false;
+    // The desktop shows the installed entry's name and icon for our windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TESSARY_APP_ID));
 
     CTessaryApp app;
     if (!app.InitInstance())

@@ -39,7 +39,9 @@ bool Draw(QPainter& painter, const char* drawing, int size) {
     return true;
 }
 
-QPixmap Render(const IconSource& source, int size) {
+QImage RenderImage(const IconSource& source, int size) {
+    static const bool registered = (RegisterIconResources(), true);
+    (void)registered;
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -47,25 +49,33 @@ QPixmap Render(const IconSource& source, int size) {
     bool drawn = Draw(painter, source.drawing, size) &&
                  (!source.failedMark || Draw(painter, "failed_mark.svg", size));
     painter.end();
-    return drawn ? QPixmap::fromImage(image) : QPixmap();
+    return drawn ? image : QImage();
+}
+
+const IconSource* FindIcon(int id) {
+    for (const auto& source : kIcons)
+        if (source.id == id)
+            return &source;
+    return nullptr;
 }
 
 } // namespace
 
+QImage RenderResIcon(int id, int size) {
+    const IconSource* source = FindIcon(id);
+    return source != nullptr ? RenderImage(*source, size) : QImage();
+}
+
 QIcon LoadResIcon(int id) {
-    static const bool registered = (RegisterIconResources(), true);
-    (void)registered;
-    for (const auto& source : kIcons) {
-        if (source.id != id)
-            continue;
-        QIcon icon;
-        for (int size : kSizes) {
-            QPixmap pixmap = Render(source, size);
-            if (pixmap.isNull())
-                return QIcon();
-            icon.addPixmap(pixmap);
-        }
-        return icon;
+    const IconSource* source = FindIcon(id);
+    if (source == nullptr)
+        return QIcon();
+    QIcon icon;
+    for (int size : kSizes) {
+        const QImage image = RenderImage(*source, size);
+        if (image.isNull())
+            return QIcon();
+        icon.addPixmap(QPixmap::fromImage(image));
     }
-    return QIcon();
+    return icon;
 }

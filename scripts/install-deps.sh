@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-svg-dev libgl-dev
   iproute2 xauth xvfb dbus-daemon
-  systemd desktop-file-utils nodejs
+  systemd desktop-file-utils appstream nodejs
 )
 
 missing=()

@@ -131,7 +131,8 @@ TEST_F(ServiceControlAsRoot, InstalledUnitRunsTheServiceBesideTheClientAndSystem
     EXPECT_EQ(ReadWholeFile(unit), UnitBeside(self));
     EXPECT_EQ(FileMode(unit), 0644u);
     ASSERT_TRUE(FileExists(ServiceProgramBeside(self))) << "the test runs beside Tessarysvc";
-    EXPECT_TRUE(platform::RunProgram("/usr/bin/systemd-analyze", {"verify", unit},
+    // The manual page named in Documentation= comes with the package.
+    EXPECT_TRUE(platform::RunProgram("/usr/bin/systemd-analyze", {"verify", "--man=no", unit},
                                      std::chrono::seconds(60)));
 
     ASSERT_TRUE(RemoveService());

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -64,11 +65,17 @@ bool ServiceProcess::Start(const std::string& notifySocket, const Options& optio
     std::vector<std::string> added = options.environment;
     if (!notifySocket.empty())
         added.push_back("NOTIFY_SOCKET=" + notifySocket);
+    struct stat journal {};
+    const bool toJournal = options.journalFd >= 0 && ::fstat(options.journalFd, &journal) == 0;
+    if (toJournal)
+        added.push_back("JOURNAL_STREAM=" + std::to_string(journal.st_dev) + ":" +
+                        std::to_string(journal.st_ino));
     auto replaced = [&](const char* variable) {
         const char* equals = std::strchr(variable, '=');
         const size_t nameLength =
             equals != nullptr ? static_cast<size_t>(equals - variable) + 1 : 0;
-        if (std::strncmp(variable, "NOTIFY_SOCKET=", 14) == 0)
+        if (std::strncmp(variable, "NOTIFY_SOCKET=", 14) == 0 ||
+            std::strncmp(variable, "JOURNAL_STREAM=", 15) == 0)
             return true;
         for (const auto& a : added)
             if (nameLength > 0 && a.compare(0, nameLength, variable, nameLength) == 0)
@@ -86,11 +93,21 @@ bool ServiceProcess::Start(const std::string& notifySocket, const Options& optio
     envp.push_back(nullptr);
     std::string program = TESSARY_SERVICE_PROGRAM;
     char* argv[] = {program.data(), nullptr};
-    if (!options.asUser)
-        return ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
+    if (!options.asUser) {
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        if (toJournal)
+            ::posix_spawn_file_actions_adddup2(&actions, options.journalFd, STDERR_FILENO);
+        const bool started =
+            ::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+        ::posix_spawn_file_actions_destroy(&actions);
+        return started;
+    }
     std::fflush(nullptr);
     m_pid = ::fork();
     if (m_pid == 0) {
+        if (toJournal)
+            ::dup2(options.journalFd, STDERR_FILENO);
         const gid_t gid = options.gid;
         if (::setgroups(1, &gid) == 0 && ::setgid(gid) == 0 && ::setuid(options.uid) == 0)
             ::execve(program.c_str(), argv, envp.data());

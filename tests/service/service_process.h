@@ -43,6 +43,10 @@ public:
         bool asUser = false;                  // run as this user and group
         uid_t uid = 0;
         gid_t gid = 0;
+        // When set, the program's standard error, named in JOURNAL_STREAM as
+        // systemd names the journal's stream; without one no JOURNAL_STREAM
+        // is passed on.
+        int journalFd = -1;
     };
     bool Start(const std::string& notifySocket, const Options& options);
     pid_t Pid() const { return m_pid; }

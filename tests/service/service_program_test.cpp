@@ -6,6 +6,9 @@
 #include "client/password_digest.h"
 #include "config/account_list.h"
 #include "config/options.h"
+#include "config/text.h"
+#include "resources/status_ids.h"
+#include "resources/string_table.h"
 #include "tests/service/service_process.h"
 #include "tests/support/temp_data_folder.h"
 #include "tools/corvex_server/corvex_server.h"
@@ -17,6 +20,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +29,60 @@ constexpr const char* kRunning = "READY=1\nSTATUS=Running";
 constexpr const char* kPaused = "STATUS=Paused";
 constexpr const char* kStopped = "STOPPING=1\nSTATUS=Stopped";
 constexpr const char* kChangeLine = "[Service] Detected IP change, updating hosts.";
+
+corvex::Account DemoAccount() {
+    corvex::Account demo;
+    demo.userName = "demo";
+    demo.passwordDigest = PasswordDigest("demo");
+    demo.serial = "1a2b3c";
+    demo.hosts = {{"home.corvex.example", "A", "home", ""},
+                  {"office.corvex.example", "A", "work", ""}};
+    return demo;
+}
+
+// A loopback port that nothing listens on: connecting is refused.
+int ClosedPort() {
+    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(s);
+    return port;
+}
+
+// Everything that arrives on the descriptor until its other end is closed.
+std::string ReadToEnd(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0)
+            return text;
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return text;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// The lines of a log file as the journal should get them: empty lines left
+// out, status lines without their time stamp, each with its priority prefix.
+std::string AsJournalRecords(const std::string& log, bool withTimeStamps,
+                             const std::string& failureLine) {
+    std::string records;
+    ForEachTextLine(log, [&](std::string_view line) {
+        if (withTimeStamps)
+            line.remove_prefix(line.find('\t') + 1);
+        if (!line.empty())
+            records += (line == failureLine ? "<3>" : "<6>") + std::string(line) + "\n";
+    });
+    return records;
+}
 
 bool MachineHasAdapter() {
     CAdapterList adapters;
@@ -184,13 +242,7 @@ TEST_F(ServiceProgramTest, StopDuringAnUpdateRunIsPrompt) {
 TEST_F(ServiceProgramTest, FirstPassUpdatesTheHostsAndLogsTheServiceTexts) {
     if (!MachineHasAdapter())
         GTEST_SKIP() << "no network adapter besides loopback";
-    corvex::Account demo;
-    demo.userName = "demo";
-    demo.passwordDigest = PasswordDigest("demo");
-    demo.serial = "1a2b3c";
-    demo.hosts = {{"home.corvex.example", "A", "home", ""},
-                  {"office.corvex.example", "A", "work", ""}};
-    corvex::Server server({demo});
+    corvex::Server server({DemoAccount()});
     ASSERT_TRUE(server.Start());
     CAccountList accounts;
     accounts.Add(CAccount(accounts, "demo", PasswordDigest("demo"), "127.0.0.1", server.Port()));
@@ -208,6 +260,55 @@ TEST_F(ServiceProgramTest, FirstPassUpdatesTheHostsAndLogsTheServiceTexts) {
               std::string::npos);
     EXPECT_TRUE(statusLog.ends_with("\tLogged out.\r\n")) << statusLog;
     StopService(SIGTERM);
+}
+
+// Run by systemd, the service's standard error is the journal: every line
+// of both logs goes there as well, failures with priority 3, and the files
+// are written as always.
+TEST_F(ServiceProgramTest, EveryLogLineAlsoGoesToTheJournal) {
+    if (!MachineHasAdapter())
+        GTEST_SKIP() << "no network adapter besides loopback";
+    corvex::Server server({DemoAccount()});
+    ASSERT_TRUE(server.Start());
+    const int refusingPort = ClosedPort();
+    CAccountList accounts;
+    accounts.Add(CAccount(accounts, "demo", PasswordDigest("demo"), "127.0.0.1", server.Port()));
+    accounts.Add(CAccount(accounts, "gone", PasswordDigest("gone"), "127.0.0.1", refusingPort));
+    ASSERT_TRUE(accounts.Save());
+
+    int journal[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, journal), 0);
+    ServiceProcess::Options options;
+    options.journalFd = journal[1];
+    ASSERT_TRUE(m_service.Start(m_notify->Path(), options));
+    ::close(journal[1]);
+    ASSERT_EQ(m_notify->Receive(), kRunning);
+    // Only the second account fails.
+    const std::string refused = "\t" + LoadResString(StringTableKind::Service, IDS_CONNECT_FAILED);
+    std::string statusLog;
+    for (int i = 0; i < 500 && statusLog.find(refused) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(20ms);
+        statusLog = CLogger::ReadStatusLog();
+    }
+    ASSERT_NE(statusLog.find(refused), std::string::npos) << statusLog;
+    StopService(SIGTERM);
+    const std::string echoed = ReadToEnd(journal[0]);
+    ::close(journal[0]);
+
+    statusLog = CLogger::ReadStatusLog();
+    std::string failureLine = statusLog.substr(statusLog.find(refused) + 1);
+    failureLine = failureLine.substr(0, failureLine.find('\r'));
+    const std::string programLog = ProgramLogLines();
+    std::string echoedProgram, echoedStatus;
+    ForEachTextLine(echoed, [&](std::string_view record) {
+        (record.starts_with("<6>[Service] ") ? echoedProgram : echoedStatus) +=
+            std::string(record) + "\n";
+    });
+    EXPECT_EQ(echoedProgram, AsJournalRecords(programLog, false, ""));
+    EXPECT_EQ(echoedStatus, AsJournalRecords(statusLog, true, failureLine));
+    EXPECT_NE(echoedStatus.find("<3>" + failureLine + "\n"), std::string::npos) << echoedStatus;
+    EXPECT_NE(echoedStatus.find("<6>Update successful. (home.corvex.example)\n"), std::string::npos)
+        << echoedStatus;
 }
 
 } // namespace

@@ -34,7 +34,23 @@ TEST(ServiceUnit, BuiltInTemplateRunsANotifyServiceAtBoot) {
     EXPECT_NE(unit.find("\nType=notify\n"), std::string::npos);
     EXPECT_NE(unit.find("\nExecStart=\"/usr/lib/tessary/Tessarysvc\"\n"), std::string::npos);
     EXPECT_NE(unit.find("\nWantedBy=multi-user.target\n"), std::string::npos);
-    EXPECT_EQ(unit.find('@'), std::string::npos);
+    EXPECT_EQ(unit.find("@SERVICE_PROGRAM@"), std::string::npos);
+}
+
+// The hardening keeps the unit's exposure, as systemd rates it, below 3 of 10
+// (the unhardened unit rates 9.6).
+TEST(ServiceUnit, HardeningKeepsTheExposureLow) {
+    if (std::system("command -v systemd-analyze >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "systemd-analyze is not installed";
+    std::string folder = ::testing::TempDir() + "tessary-unit-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string unitPath = folder + "/" + kServiceUnitName;
+    WriteWholeFile(unitPath, ServiceUnitText("/usr/lib/tessary/Tessarysvc"));
+    const int verdict = std::system(("systemd-analyze security --offline=true --threshold=29 '" +
+                                     unitPath + "' >/dev/null 2>&1")
+                                        .c_str());
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(verdict, 0);
 }
 
 TEST(ServiceUnit, ProgramLivesBesideTheClient) {
@@ -57,7 +73,8 @@ TEST(ServiceUnit, SystemdAcceptsTheFilledUnit) {
     WriteWholeFile(unitPath, ServiceUnitText(program));
 
     const int verdict =
-        std::system(("systemd-analyze verify '" + unitPath + "' >/dev/null 2>&1").c_str());
+        // The manual page named in Documentation= comes with the package.
+        std::system(("systemd-analyze verify --man=no '" + unitPath + "' >/dev/null 2>&1").c_str());
     std::filesystem::remove_all(folder);
     EXPECT_EQ(verdict, 0);
 }
