@@ -14,7 +14,6 @@ ROUNDS=${ROUNDS:-7}
 
 [ "$(id -u)" -eq 0 ] || { echo "run as root (network namespace)"; exit 1; }
 command -v inadyn >/dev/null || { echo "needs inadyn (apt-get install inadyn)"; exit 1; }
-command -v python3 >/dev/null || { echo "needs python3 (inadyn's stub)"; exit 1; }
 [ -f "$BUILD_DIR/CMakeCache.txt" ] || cmake -S . -B "$BUILD_DIR" -G Ninja >/dev/null
 cmake --build "$BUILD_DIR" --target Tessarysvc corvex-server start-bench >/dev/null
 bin=$BUILD_DIR/bin
@@ -34,33 +33,10 @@ source scripts/lib/demo.sh
 start_demo_server >/dev/null
 
 echo "== inadyn's stub in a namespace with loopback only"
-ip netns add "$netns"
-ip netns exec "$netns" ip link set lo up
-mkdir -p "/etc/netns/$netns"
-echo "nameserver 127.0.0.1" >"/etc/netns/$netns/resolv.conf" # no name look-up leaves loopback
-cat >"$work/inadyn.conf" <<CONF
-custom bench {
-    ssl = false
-    checkip-server = 127.0.0.1:8080
-    checkip-ssl = false
-    ddns-server = 127.0.0.1:8080
-    ddns-path = "/update?hostname=%h&myip=%i"
-    username = bench
-    password = bench
-    hostname = { "home.corvex.example", "media.corvex.example", "office.corvex.example", "mail.corvex.example" }
-}
-CONF
-ip netns exec "$netns" python3 -c '
-import http.server
-class H(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        body = b"good 203.0.113.7\n" if self.path.startswith("/update") else b"203.0.113.7\n"
-        self.send_response(200); self.send_header("Content-Length", str(len(body)))
-        self.end_headers(); self.wfile.write(body)
-    def log_message(self, *a): pass
-http.server.HTTPServer(("127.0.0.1", 8080), H).serve_forever()' &
-pids+=($!)
-sleep 0.5
+source scripts/lib/inadyn.sh
+write_inadyn_conf "$work/inadyn.conf" "" \
+  home.corvex.example media.corvex.example office.corvex.example mail.corvex.example
+start_inadyn_stub
 
 # Each round: Tessarysvc from a fresh data folder (so its first run also
 # fetches the host list, as after installing), then inadyn with an empty
