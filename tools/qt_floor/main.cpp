@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     window.setCentralWidget(tree);
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::darkBlue);
-    QSystemTrayIcon tray(QIcon(pixmap));
+    QSystemTrayIcon tray{QIcon(pixmap)};
     tray.show();
     window.show();
     return app.exec();
