@@ -37,7 +37,10 @@ cat >"$work/round.sh" <<'ROUND'
 title=$1; shift
 start=$(date +%s%N)
 "$@" >/dev/null 2>&1 & pid=$!
-until xwininfo -name "$title" 2>/dev/null | grep -q IsViewable; do sleep 0.002; done
+until xwininfo -name "$title" 2>/dev/null | grep -q IsViewable; do
+  kill -0 $pid 2>/dev/null || { echo "$title ended before its window showed" >&2; exit 1; }
+  sleep 0.002
+done
 shown=$(date +%s%N)
 sleep "$IDLE"
 rss=$(awk '/^VmRSS:/ { print $2 }' /proc/$pid/status)
@@ -48,7 +51,8 @@ cat >"$work/all.sh" <<'ALL'
 set -u
 bash "$work/round.sh" "Tessary for Corvex" "$bin/Tessary" >/dev/null # fetches the hosts
 for round in $(seq "$ROUNDS"); do
-  echo "$(bash "$work/round.sh" "Tessary for Corvex" "$bin/Tessary") $(bash "$work/round.sh" "Qt floor" "$bin/qt-floor")"
+  client=$(bash "$work/round.sh" "Tessary for Corvex" "$bin/Tessary") &&
+    floor=$(bash "$work/round.sh" "Qt floor" "$bin/qt-floor") && echo "$client $floor"
 done
 ALL
 export work bin ROUNDS IDLE QT_QPA_PLATFORM=xcb
