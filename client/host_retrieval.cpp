@@ -110,6 +110,7 @@ bool RefreshHostList(CAccountSession& session, HWND window, const CAccount& acco
 
 int RetrieveHostsProc(HWND window, CSharedData& data) {
     CLogger::ClearStatusLog();
+    CStatusLogSession keptLog;
     CAccount account;
     for (int index = 0; data.CopyAccount(index, account); ++index) {
         CAccountSession session(window, account);

@@ -6,6 +6,9 @@
 #include "platform/exclusive_file.h"
 #include "resources/string_table.h"
 
+#include <memory>
+#include <mutex>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -16,18 +19,46 @@ using namespace std::chrono_literals;
 constexpr auto kLogRetryBudget = 200ms;
 constexpr auto kReadRetryBudget = 300ms;
 
+// The status log kept open by the live CStatusLogSession objects.
+struct KeptStatusLog {
+    std::mutex mutex;
+    int sessions = 0;
+    std::unique_ptr<platform::CKeptAppendFile> file; // opened at its first line
+};
+
+KeptStatusLog& TheKeptStatusLog() {
+    static KeptStatusLog kept;
+    return kept;
+}
+
+
+platform::FileResult AppendOnce(LogFile which, const std::string& path, const std::string& bytes) {
+    if (which == LogFile::Program)
+        return platform::AppendToFileExclusive(path, bytes);
+    KeptStatusLog& kept = TheKeptStatusLog();
+    std::lock_guard lock(kept.mutex); // one descriptor: its flock() cannot part our threads
+    if (kept.sessions == 0)
+        return platform::AppendToFileExclusive(path, bytes);
+    // The data folder may have moved ($TESSARY_COMMON_APPDATA): follow it.
+    if (!kept.file || kept.file->Path() != path)
+        kept.file = std::make_unique<platform::CKeptAppendFile>(path);
+    return kept.file->Append(bytes);
+}
+
 // Text mode: every LF of the line, and the one that ends it, is stored as CR LF.
 // A log that is not a regular file (a link, a pipe) gets no line.
-void AppendLine(const std::string& path, const std::string& line) {
+void AppendLine(LogFile which, const std::string& path, const std::string& line) {
     std::string bytes;
-    for (char c : line + "\n") {
+    bytes.reserve(line.size() + 2);
+    for (char c : line) {
         if (c == '\n')
             bytes += '\r';
         bytes += c;
     }
+    bytes += "\r\n";
     auto append = [&] {
-        return platform::RetryWhileBusy(
-            [&] { return platform::AppendToFileExclusive(path, bytes); }, kLogRetryBudget);
+        return platform::RetryWhileBusy([&] { return AppendOnce(which, path, bytes); },
+                                        kLogRetryBudget);
     };
     if (append() == platform::FileResult::Missing) {
         // The data folder was removed while the program runs: make it again
@@ -38,6 +69,19 @@ void AppendLine(const std::string& path, const std::string& line) {
 }
 
 } // namespace
+
+CStatusLogSession::CStatusLogSession() {
+    KeptStatusLog& kept = TheKeptStatusLog();
+    std::lock_guard lock(kept.mutex);
+    ++kept.sessions;
+}
+
+CStatusLogSession::~CStatusLogSession() {
+    KeptStatusLog& kept = TheKeptStatusLog();
+    std::lock_guard lock(kept.mutex);
+    if (--kept.sessions == 0)
+        kept.file.reset();
+}
 
 std::string CLogger::StatusLogPath() {
     return GetDataFolder() + "/status.log";
@@ -63,7 +107,7 @@ void CLogger::Log(const std::string& text) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    AppendLine(StatusLogPath(), FormatStatusTimeStamp(local) + text);
+    AppendLine(LogFile::Status, StatusLogPath(), FormatStatusTimeStamp(local) + text);
     EchoToJournal(LogFile::Status, text);
 }
 
@@ -91,6 +135,6 @@ std::string CLogger::ReadStatusLog() {
 }
 
 void CLogger::LogProgramEvent(const std::string& text) {
-    AppendLine(ProgramLogPath(), text);
+    AppendLine(LogFile::Program, ProgramLogPath(), text);
     EchoToJournal(LogFile::Program, text);
 }

@@ -22,6 +22,20 @@ public:
     static std::string ProgramLogPath();
 };
 
+// While one lives, status lines of this process go through one descriptor of
+// status.log kept open, rather than an open and close per line: a run of many
+// hosts writes a line per host. Each line is still written, under the same
+// lock, before Log returns; a log deleted or replaced meanwhile is opened
+// anew. Sessions may nest or overlap (two runs); the log is closed when the
+// last one ends.
+class CStatusLogSession {
+public:
+    CStatusLogSession();
+    ~CStatusLogSession();
+    CStatusLogSession(const CStatusLogSession&) = delete;
+    CStatusLogSession& operator=(const CStatusLogSession&) = delete;
+};
+
 // "%m/%d/%Y %H:%M:%S" and a TAB.
 std::string FormatStatusTimeStamp(const std::tm& localTime);
 

@@ -50,6 +50,7 @@ int UpdateHostsProc(HWND window) {
 
 int UpdateHostsProc(HWND window, CSharedData& data) {
     CLogger::ClearStatusLog();
+    CStatusLogSession keptLog;
     CAccount account;
     for (int index = 0; data.CopyAccount(index, account); ++index) {
         CAccountSession session(window, account);

@@ -78,39 +78,9 @@ sleep 0.5
 measure service-idle-bench $bench "$(awk -v ms="$INTERVAL_MS" 'BEGIN { print ms / 1000 }')"
 
 echo "== inadyn in a namespace with loopback only, checking every ${INADYN_PERIOD} s"
-ip netns add "$netns"
-ip netns exec "$netns" ip link set lo up
-mkdir -p "/etc/netns/$netns"
-echo "nameserver 127.0.0.1" >"/etc/netns/$netns/resolv.conf" # no name look-up leaves loopback
-cat >"$work/inadyn.conf" <<CONF
-period = $INADYN_PERIOD
-custom bench {
-    ssl = false
-    checkip-server = 127.0.0.1:8080
-    checkip-ssl = false
-    ddns-server = 127.0.0.1:8080
-    ddns-path = "/update?hostname=%h&myip=%i"
-    username = bench
-    password = bench
-    hostname = bench.example
-}
-CONF
-if command -v python3 >/dev/null; then
-  # Check-IP and update stub: the address never changes.
-  ip netns exec "$netns" python3 -c '
-import http.server
-class H(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        body = b"good 203.0.113.7\n" if self.path.startswith("/update") else b"203.0.113.7\n"
-        self.send_response(200); self.send_header("Content-Length", str(len(body)))
-        self.end_headers(); self.wfile.write(body)
-    def log_message(self, *a): pass
-http.server.HTTPServer(("127.0.0.1", 8080), H).serve_forever()' &
-  pids+=($!)
-  sleep 0.5
-else
-  echo "(no python3: inadyn's checks meet a refused connection instead of a stub)"
-fi
+source scripts/lib/inadyn.sh
+write_inadyn_conf "$work/inadyn.conf" "$INADYN_PERIOD" bench.example
+start_inadyn_stub
 ip netns exec "$netns" inadyn -n -l err -f "$work/inadyn.conf" --no-pidfile \
   --cache-dir="$work/inadyn-cache" >"$work/inadyn.out" 2>&1 &
 inadyn=$!; pids+=($inadyn)

@@ -1,10 +1,12 @@
 #include "client/logger.h"
+#include "platform/exclusive_file.h"
 #include "resources/status_ids.h"
 #include "resources/string_table.h"
 
 #include "tests/support/temp_data_folder.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/stat.h>
@@ -88,4 +90,71 @@ TEST_F(LoggerTest, NewLogsAreReadableAndWritableByTheGroup) {
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0660u) << path;
     }
+}
+
+// A run keeps status.log open across its lines. Whatever the other program
+// (or anyone) does to the log between two lines, the next line must land in
+// the file that then stands at the path, or be dropped when that is not a
+// file to trust; never in the file the run opened first.
+TEST_F(LoggerTest, ARunKeepingTheLogOpenFollowsWhatHappensToItBetweenLines) {
+    const std::string log = CLogger::StatusLogPath();
+    const std::string elsewhere = m_appData + "/elsewhere";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* expected; // the log after the next line; nullptr: a link, left alone
+    } cases[] = {
+        {"cleared by the other program", [] { CLogger::ClearStatusLog(); }, "\tsecond\r\n$"},
+        {"deleted without a lock", [&] { std::filesystem::remove(log); }, "\tsecond\r\n$"},
+        {"replaced by a rename",
+         [&] {
+             WriteWholeFile(log + ".new", "other\r\n");
+             std::filesystem::rename(log + ".new", log);
+         },
+         "^other\r\n[^\n]*\tsecond\r\n$"},
+        {"moved away", [&] { std::filesystem::rename(log, log + ".old"); }, "\tsecond\r\n$"},
+        {"data folder removed", [&] { std::filesystem::remove_all(m_appData + "/Olvanse"); },
+         "\tsecond\r\n$"},
+        {"a link put in its place",
+         [&] {
+             std::filesystem::remove(log);
+             WriteWholeFile(elsewhere, "");
+             std::filesystem::create_symlink(elsewhere, log);
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(log);
+        std::filesystem::remove(log + ".old");
+        CStatusLogSession keptLog;
+        CLogger::Log("first");
+        c.change();
+        CLogger::Log("second");
+        if (c.expected == nullptr) {
+            EXPECT_EQ(ReadWholeFile(elsewhere), "");
+            EXPECT_TRUE(std::filesystem::is_symlink(log));
+            std::filesystem::remove(log);
+            continue;
+        }
+        const std::string text = ReadWholeFile(log);
+        EXPECT_TRUE(std::regex_search(text, std::regex(c.expected))) << text;
+        EXPECT_EQ(text.find("first"), std::string::npos) << text;
+    }
+}
+
+// Between its lines a run holds no lock: the other program may read, clear
+// and write the log as before.
+TEST_F(LoggerTest, ARunKeepingTheLogOpenLetsOthersLockItBetweenLines) {
+    CStatusLogSession keptLog;
+    CLogger::Log("first");
+    std::string contents;
+    EXPECT_EQ(platform::ReadFileExclusive(CLogger::StatusLogPath(), contents),
+              platform::FileResult::Ok);
+    EXPECT_EQ(platform::AppendToFileExclusive(CLogger::StatusLogPath(), "other\r\n"),
+              platform::FileResult::Ok);
+    CLogger::Log("second");
+    EXPECT_TRUE(std::regex_search(CLogger::ReadStatusLog(),
+                                  std::regex("\tfirst\r\nother\r\n[^\n]*\tsecond\r\n$")));
+    EXPECT_EQ(platform::DeleteFileExclusive(CLogger::StatusLogPath()), platform::FileResult::Ok);
 }

@@ -1,13 +1,18 @@
 // Times the update cycle for one account with N automatic hosts against the
 // local Corvex server, and in the same run a bare loop of N request/reply
 // round trips on one loopback connection to the same server. Prints both and
-// their ratio. Usage: bench-update-cycle [N ...]  (default 100 1000)
+// their ratio, then the cost per host: the cycle's, a bare round trip's and
+// that of N status lines written alone the way the cycle writes them (the
+// largest share of our own work per host). Usage:
+// bench-update-cycle [N ...]  (default 100 1000 10000)
+#include "client/logger.h"
 #include "client/login.h"
 #include "client/password_digest.h"
 #include "client/shared_data.h"
 #include "client/update_cycle.h"
 #include "config/settings_file.h"
 #include "platform/sockets.h"
+#include "resources/status_ids.h"
 #include "resources/string_table.h"
 #include "tools/corvex_server/corvex_server.h"
 
@@ -86,6 +91,18 @@ double UpdateCycle(int port, int count) {
     return Millis(Clock::now() - start);
 }
 
+// N "Update successful." lines in one status log session, as a run writes them.
+double StatusLines(int count) {
+    CLogger::ClearStatusLog();
+    const auto start = Clock::now();
+    {
+        CStatusLogSession keptLog;
+        for (int i = 0; i < count; ++i)
+            CLogger::LogStatus(IDS_UPDATE_SUCCESSFUL, "host" + std::to_string(i) + ".example");
+    }
+    return Millis(Clock::now() - start);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -93,7 +110,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         counts.push_back(std::atoi(argv[i]));
     if (counts.empty())
-        counts = {100, 1000};
+        counts = {100, 1000, 10000};
 
     char folder[] = "/tmp/tessary-bench-XXXXXX";
     if (::mkdtemp(folder) == nullptr)
@@ -111,19 +128,23 @@ int main(int argc, char** argv) {
     if (!server.Start())
         return 1;
 
-    std::printf("%6s %10s %10s %7s %14s %7s\n", "hosts", "cycle ms", "bare ms", "ratio",
-                "bare+login ms", "ratio");
+    std::printf("%6s %10s %10s %7s %14s %7s | per host, us: %6s %6s %6s\n", "hosts", "cycle ms",
+                "bare ms", "ratio", "bare+login ms", "ratio", "cycle", "bare", "line");
     for (int count : counts) {
         // Best of seven of each, interleaved, against the machine's noise.
-        double cycle = 1e300, bare = 1e300, whole = 1e300;
+        double cycle = 1e300, bare = 1e300, whole = 1e300, lines = 1e300;
         for (int round = 0; round < 7; ++round) {
             BareTimes times = BareRoundTrips(server.Port(), count);
             bare = std::min(bare, times.roundTrips);
             whole = std::min(whole, times.whole);
             cycle = std::min(cycle, UpdateCycle(server.Port(), count));
+            lines = std::min(lines, StatusLines(count));
+            server.ClearReceived(); // the server's memory stays the same from round to round
         }
-        std::printf("%6d %10.2f %10.2f %7.2f %14.2f %7.2f\n", count, cycle, bare, cycle / bare,
-                    whole, cycle / whole);
+        const double perHost = 1000.0 / count;
+        std::printf("%6d %10.2f %10.2f %7.2f %14.2f %7.2f |                %6.2f %6.2f %6.2f\n",
+                    count, cycle, bare, cycle / bare, whole, cycle / whole, cycle * perHost,
+                    bare * perHost, lines * perHost);
     }
     server.Stop();
     std::filesystem::remove_all(folder);

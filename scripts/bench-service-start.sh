@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Start-up cost of the background service, against inadyn's one-shot update
+# as a baseline (run by hand, as root: it creates a network namespace).
+# Measures wall time and CPU time (all threads) from the start of Tessarysvc
+# to the end of its first update run (one account, four hosts, the local
+# Corvex server; "Logged out." in status.log), and of `inadyn -1` updating
+# four hosts against a check-IP/update stub in a network namespace that has
+# only loopback. Best of ROUNDS (default 7) of each, interleaved.
+# BUILD_DIR chooses the build folder (default build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+ROUNDS=${ROUNDS:-7}
+
+[ "$(id -u)" -eq 0 ] || { echo "run as root (network namespace)"; exit 1; }
+command -v inadyn >/dev/null || { echo "needs inadyn (apt-get install inadyn)"; exit 1; }
+[ -f "$BUILD_DIR/CMakeCache.txt" ] || cmake -S . -B "$BUILD_DIR" -G Ninja >/dev/null
+cmake --build "$BUILD_DIR" --target Tessarysvc corvex-server start-bench >/dev/null
+bin=$BUILD_DIR/bin
+
+work=$(mktemp -d /tmp/tessary-bench.XXXXXX)
+netns=tessary-bench-$$
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  ip netns delete "$netns" 2>/dev/null || true
+  rm -rf "/etc/netns/$netns" "$work"
+}
+trap cleanup EXIT
+
+source scripts/lib/demo.sh
+start_demo_server >/dev/null
+
+echo "== inadyn's stub in a namespace with loopback only"
+source scripts/lib/inadyn.sh
+write_inadyn_conf "$work/inadyn.conf" "" \
+  home.corvex.example media.corvex.example office.corvex.example mail.corvex.example
+start_inadyn_stub
+
+# Each round: Tessarysvc from a fresh data folder (so its first run also
+# fetches the host list, as after installing), then inadyn with an empty
+# cache (so it updates every host).
+printf '%-10s %12s %12s %12s %12s\n' round svc-wall-ms svc-cpu-ms inadyn-wall inadyn-cpu
+best() { sort -g | head -n 1; }
+for round in $(seq "$ROUNDS"); do
+  rm -rf "$work/appdata"
+  write_demo_data_folder >/dev/null
+  svc=$("$bin/start-bench" --notify "$work/notify" --until "$data/status.log" "Logged out." \
+    -- "$bin/Tessarysvc")
+  ina=$(ip netns exec "$netns" "$bin/start-bench" -- inadyn -1 -n -l err -f "$work/inadyn.conf" \
+    --no-pidfile --cache-dir="$work/inadyn-cache-$round")
+  printf '%-10s %12s %12s %12s %12s\n' "$round" $svc $ina
+  echo "$svc $ina" >>"$work/rounds"
+done
+read -r svc_wall svc_cpu ina_wall ina_cpu < <(
+  for column in 1 2 3 4; do awk -v c=$column '{ print $c }' "$work/rounds" | best; done | xargs)
+echo "== Best of $ROUNDS (Tessarysvc / inadyn -1)"
+awk -v sw="$svc_wall" -v sc="$svc_cpu" -v iw="$ina_wall" -v ic="$ina_cpu" 'BEGIN {
+  printf "wall time: Tessarysvc %.2f ms, inadyn %.2f ms, ratio %.2f\n", sw, iw, sw / iw
+  printf "CPU time:  Tessarysvc %.2f ms, inadyn %.2f ms, ratio %.2f\n", sc, ic, sc / ic
+}'
