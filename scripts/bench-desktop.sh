@@ -19,16 +19,8 @@ IDLE=${IDLE:-3}
 cmake --build "$BUILD_DIR" --target Tessary qt-floor corvex-server >/dev/null
 bin=$(realpath "$BUILD_DIR/bin")
 
-work=$(mktemp -d /tmp/tessary-bench.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 source scripts/lib/demo.sh
+start_scratch_folder tessary-bench
 start_demo_server >/dev/null
 write_demo_data_folder $'Show welcome\t0' >/dev/null
 

@@ -18,16 +18,8 @@ else
 fi
 bin=$BUILD_DIR/bin
 
-work=$(mktemp -d /tmp/tessary-demo.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 source scripts/lib/demo.sh
+start_scratch_folder tessary-demo
 start_demo_server
 write_demo_data_folder
 

@@ -18,16 +18,8 @@ cmake -S . -B "$BUILD_DIR" -G Ninja >/dev/null
 cmake --build "$BUILD_DIR" --target Tessary corvex-server
 bin=$BUILD_DIR/bin
 
-work=$(mktemp -d /tmp/tessary-desktop.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 source scripts/lib/demo.sh
+start_scratch_folder tessary-desktop
 start_demo_server
 write_demo_data_folder $'Show welcome\t0'
 

@@ -1,7 +1,15 @@
-# Shared by the demos: the local Corvex server with the demo account and a
-# demo data folder under a temporary TESSARY_COMMON_APPDATA. Source it after
-# setting bin (the programs' folder) and work (a scratch folder); it fills
-# pids with what it started, for the caller's clean-up.
+# Shared by the demos: a scratch folder cleaned up at exit, the local Corvex
+# server with the demo account and a demo data folder under a temporary
+# TESSARY_COMMON_APPDATA. Source it after setting bin (the programs' folder),
+# then call start_scratch_folder before the rest.
+
+# A scratch folder /tmp/$1.XXXXXX in work, removed at exit together with
+# every process whose id is in pids.
+start_scratch_folder() {
+  work=$(mktemp -d "/tmp/$1.XXXXXX")
+  pids=()
+  trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+}
 
 # Waits up to $1 seconds for the command that follows to succeed.
 wait_for() {
