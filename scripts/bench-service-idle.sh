@@ -20,16 +20,8 @@ fi
 cmake --build "$BUILD_DIR" --target Tessarysvc service-idle-bench notify-listener >/dev/null
 bin=$BUILD_DIR/bin
 
-work=$(mktemp -d /tmp/tessary-bench.XXXXXX)
-netns=tessary-bench-$$
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  ip netns delete "$netns" 2>/dev/null || true
-  rm -rf "/etc/netns/$netns" "$work"
-}
-trap cleanup EXIT
+source scripts/lib/inadyn.sh
+start_bench_scratch
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 # CPU time of every thread of the process, in nanoseconds.
@@ -78,7 +70,6 @@ sleep 0.5
 measure service-idle-bench $bench "$(awk -v ms="$INTERVAL_MS" 'BEGIN { print ms / 1000 }')"
 
 echo "== inadyn in a namespace with loopback only, checking every ${INADYN_PERIOD} s"
-source scripts/lib/inadyn.sh
 write_inadyn_conf "$work/inadyn.conf" "$INADYN_PERIOD" bench.example
 start_inadyn_stub
 ip netns exec "$netns" inadyn -n -l err -f "$work/inadyn.conf" --no-pidfile \

@@ -18,22 +18,13 @@ command -v inadyn >/dev/null || { echo "needs inadyn (apt-get install inadyn)"; 
 cmake --build "$BUILD_DIR" --target Tessarysvc corvex-server start-bench >/dev/null
 bin=$BUILD_DIR/bin
 
-work=$(mktemp -d /tmp/tessary-bench.XXXXXX)
-netns=tessary-bench-$$
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  ip netns delete "$netns" 2>/dev/null || true
-  rm -rf "/etc/netns/$netns" "$work"
-}
-trap cleanup EXIT
+source scripts/lib/inadyn.sh
+start_bench_scratch
 
 source scripts/lib/demo.sh
 start_demo_server >/dev/null
 
 echo "== inadyn's stub in a namespace with loopback only"
-source scripts/lib/inadyn.sh
 write_inadyn_conf "$work/inadyn.conf" "" \
   home.corvex.example media.corvex.example office.corvex.example mail.corvex.example
 start_inadyn_stub

@@ -1,9 +1,16 @@
 # Shared by the benchmarks that compare with inadyn: a network namespace with
 # only loopback, in which an HTTP stub on 127.0.0.1:8080 answers inadyn's
-# address checks and updates (the address never changes). Source it after
-# setting work (a scratch folder) and netns (the namespace's name); it fills
-# pids with what it started, for the caller's clean-up, which also runs
-# `ip netns delete "$netns"; rm -rf "/etc/netns/$netns"`.
+# address checks and updates (the address never changes). Source it, then
+# call start_bench_scratch before the rest.
+
+# Sets work (a scratch folder), netns (the namespace's name) and pids (what
+# the script starts); at exit all of them go.
+start_bench_scratch() {
+  work=$(mktemp -d /tmp/tessary-bench.XXXXXX)
+  netns=tessary-bench-$$
+  pids=()
+  trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true; ip netns delete "$netns" 2>/dev/null || true; rm -rf "/etc/netns/$netns" "$work"' EXIT
+}
 
 # Writes inadyn's configuration for the stub to $1: the period in seconds
 # ($2, or nothing for inadyn's default), then the host names.

@@ -11,6 +11,7 @@
 // the save. Also prints how many hosts are left: a retrieval that lost lines
 // at the edges of its reads prunes hosts the server listed.
 // Usage: bench-host-retrieval [N ...]  (default 20000 60000 120000)
+#include "tools/bench_support/bench_setup.h"
 #include "client/account_session.h"
 #include "client/host_retrieval.h"
 #include "client/password_digest.h"
@@ -82,19 +83,10 @@ Times Retrieve(corvex::Server& server, bool listStored, int stored) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> counts;
-    for (int i = 1; i < argc; ++i)
-        counts.push_back(std::atoi(argv[i]));
-    if (counts.empty())
-        counts = {20000, 60000, 120000};
-
-    char folder[] = "/tmp/tessary-bench-XXXXXX";
-    if (::mkdtemp(folder) == nullptr)
+    const std::vector<int> counts = CountsFromArguments(argc, argv, {20000, 60000, 120000});
+    CScratchDataFolder scratch;
+    if (!scratch.Made())
         return 1;
-    ::setenv("TESSARY_COMMON_APPDATA", folder, 1);
-    CreateDataFolder();
-    SelectStringTable(StringTableKind::Service);
-    WSAStartup(0x0002, nullptr);
 
     corvex::Server server({});
     server.SetHostChunkGap(std::chrono::milliseconds(0));
@@ -111,6 +103,5 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     server.Stop();
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -5,6 +5,7 @@
 // that of N status lines written alone the way the cycle writes them (the
 // largest share of our own work per host). Usage:
 // bench-update-cycle [N ...]  (default 100 1000 10000)
+#include "tools/bench_support/bench_setup.h"
 #include "client/logger.h"
 #include "client/login.h"
 #include "client/password_digest.h"
@@ -106,19 +107,10 @@ double StatusLines(int count) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> counts;
-    for (int i = 1; i < argc; ++i)
-        counts.push_back(std::atoi(argv[i]));
-    if (counts.empty())
-        counts = {100, 1000, 10000};
-
-    char folder[] = "/tmp/tessary-bench-XXXXXX";
-    if (::mkdtemp(folder) == nullptr)
+    const std::vector<int> counts = CountsFromArguments(argc, argv, {100, 1000, 10000});
+    CScratchDataFolder scratch;
+    if (!scratch.Made())
         return 1;
-    ::setenv("TESSARY_COMMON_APPDATA", folder, 1);
-    CreateDataFolder();
-    SelectStringTable(StringTableKind::Service);
-    WSAStartup(0x0002, nullptr);
 
     corvex::Account serverAccount;
     serverAccount.userName = "bench";
@@ -147,6 +139,5 @@ int main(int argc, char** argv) {
                     bare * perHost, lines * perHost);
     }
     server.Stop();
-    std::filesystem::remove_all(folder);
     return 0;
 }
