@@ -50,10 +50,15 @@ platform::FileResult AppendOnce(LogFile which, const std::string& path, const st
 void AppendLine(LogFile which, const std::string& path, const std::string& line) {
     std::string bytes;
     bytes.reserve(line.size() + 2);
-    for (char c : line) {
-        if (c == '\n')
-            bytes += '\r';
-        bytes += c;
+    for (std::string::size_type start = 0;;) {
+        const auto lineFeed = line.find('\n', start);
+        if (lineFeed == std::string::npos) {
+            bytes.append(line, start);
+            break;
+        }
+        bytes.append(line, start, lineFeed - start);
+        bytes += "\r\n";
+        start = lineFeed + 1;
     }
     bytes += "\r\n";
     auto append = [&] {
@@ -103,11 +108,27 @@ std::string StatusMessageText(unsigned statusId, const std::string& detail) {
     return text;
 }
 
+namespace {
+
+// The lines of one second share their time stamp: formatting it anew was a
+// good part of what a line costs in a run of many hosts.
+std::string StatusTimeStampNow() {
+    thread_local std::time_t stampedSecond = -1;
+    thread_local std::string stamp;
+    const std::time_t now = std::time(nullptr);
+    if (now != stampedSecond) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        stamp = FormatStatusTimeStamp(local);
+        stampedSecond = now;
+    }
+    return stamp;
+}
+
+} // namespace
+
 void CLogger::Log(const std::string& text) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    AppendLine(LogFile::Status, StatusLogPath(), FormatStatusTimeStamp(local) + text);
+    AppendLine(LogFile::Status, StatusLogPath(), StatusTimeStampNow() + text);
     EchoToJournal(LogFile::Status, text);
 }
 

@@ -64,6 +64,27 @@ TEST_F(LoggerTest, ProgramLogLinesArePlainAndOnlyGrow) {
               "[Service] StartServiceCtrlDispatcher error = 1063\r\n\r\n");
 }
 
+// Text mode: every LF inside a line is stored as CR LF, and so is the line's end.
+TEST_F(LoggerTest, LineFeedsInsideALineAreStoredAsCrLf) {
+    const struct {
+        const char* line;
+        const char* stored;
+    } cases[] = {
+        {"", "\r\n"},
+        {"plain", "plain\r\n"},
+        {"one\ntwo", "one\r\ntwo\r\n"},
+        {"\nlead", "\r\nlead\r\n"},
+        {"a\n\nb\n", "a\r\n\r\nb\r\n\r\n"},
+        {"cr\r\nlf", "cr\r\r\nlf\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::filesystem::remove(CLogger::ProgramLogPath());
+        CLogger::LogProgramEvent(c.line);
+        EXPECT_EQ(ReadWholeFile(CLogger::ProgramLogPath()), c.stored);
+    }
+}
+
 // A data folder removed while the program runs is made again by the next
 // log line, so later runs log again without a restart.
 TEST_F(LoggerTest, WritingAfterTheDataFolderWasRemovedMakesItAgain) {

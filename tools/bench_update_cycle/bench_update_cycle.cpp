@@ -1,10 +1,13 @@
 // Times the update cycle for one account with N automatic hosts against the
-// local Corvex server, and in the same run a bare loop of N request/reply
-// round trips on one loopback connection to the same server. Prints both and
-// their ratio, then the cost per host: the cycle's, a bare round trip's and
-// that of N status lines written alone the way the cycle writes them (the
-// largest share of our own work per host). Usage:
-// bench-update-cycle [N ...]  (default 100 1000 10000)
+// local Corvex server, and in the same run bare loops of N request/reply
+// round trips on one loopback connection to the same server: with nothing
+// between a reply and the next command, with the least a status line written
+// there can cost (lock the open log, check that its path still names it,
+// append, unlock: raw system calls), and with the status line the run
+// writes. Prints the times and ratios, then the cost per host of each and of
+// a status line written alone. Runs twice: the server on the client's own
+// core, then on another one. Usage: bench-update-cycle [N ...]
+// (default 100 1000 10000)
 #include "tools/bench_support/bench_setup.h"
 #include "client/logger.h"
 #include "client/login.h"
@@ -22,9 +25,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <netinet/in.h>
+#include <sched.h>
+#include <sched.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -41,9 +50,43 @@ struct BareTimes {
     double whole;      // with connect, greeting, login and quit around them
 };
 
+// What a bare loop does after each reply, before its next command.
+enum class AfterReply { Nothing, FloorLine, StatusLine };
+
+std::string StatusLineText(int i) {
+    return StatusMessageText(IDS_UPDATE_SUCCESSFUL, "host" + std::to_string(i) + ".example");
+}
+
+// The least a line written before the next command costs under the log's
+// rules: a file kept open, locked, its path checked, one append, unlocked.
+class CFloorLog {
+public:
+    CFloorLog() : m_path(GetDataFolder() + "/floor.log") {
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    }
+    ~CFloorLog() {
+        ::close(m_fd);
+        ::unlink(m_path.c_str());
+    }
+    CFloorLog(const CFloorLog&) = delete;
+    CFloorLog& operator=(const CFloorLog&) = delete;
+    void Write(int i) {
+        const std::string line = "12/12/2026 22:28:26\t" + StatusLineText(i) + "\r\n";
+        struct stat st {};
+        ::flock(m_fd, LOCK_EX | LOCK_NB);
+        ::lstat(m_path.c_str(), &st);
+        (void)!::write(m_fd, line.data(), line.size());
+        ::flock(m_fd, LOCK_UN);
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
 // N round trips of "u g" and its reply on one connection, after the greeting
 // and a login, as the update cycle has them.
-BareTimes BareRoundTrips(int port, int count) {
+BareTimes BareRoundTrips(int port, int count, AfterReply after = AfterReply::Nothing) {
     const auto connectStart = Clock::now();
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -61,11 +104,18 @@ BareTimes BareRoundTrips(int port, int count) {
     ::send(s, login.data(), login.size(), MSG_NOSIGNAL);
     ::recv(s, buffer, 8192, 0);
 
+    CLogger::ClearStatusLog();
+    CStatusLogSession keptLog;
+    CFloorLog floorLog;
     const auto start = Clock::now();
     const std::string command = "u g1\r\n";
     for (int i = 0; i < count; ++i) {
         ::send(s, command.data(), command.size(), MSG_NOSIGNAL);
         ::recv(s, buffer, 8192, 0);
+        if (after == AfterReply::FloorLine)
+            floorLog.Write(i);
+        else if (after == AfterReply::StatusLine)
+            CLogger::Log(StatusLineText(i));
     }
     const auto took = Clock::now() - start;
     ::send(s, "q\r\n", 3, MSG_NOSIGNAL);
@@ -99,9 +149,86 @@ double StatusLines(int count) {
     {
         CStatusLogSession keptLog;
         for (int i = 0; i < count; ++i)
-            CLogger::LogStatus(IDS_UPDATE_SUCCESSFUL, "host" + std::to_string(i) + ".example");
+            CLogger::Log(StatusLineText(i));
     }
     return Millis(Clock::now() - start);
+}
+
+// Where the server's threads run beside the client's. On the client's own
+// core every round trip costs what client, server and kernel do, one after
+// the other: the figures that show our own work. On another core a round
+// trip also waits for that core to wake, as a peer elsewhere would make it
+// wait, and the figures follow the machine's idle states.
+struct Placement {
+    const char* name;
+    int clientCpu;
+    int serverCpu;
+};
+
+bool PinCallingThread(int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return ::sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+std::vector<int> AllowedCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                cpus.push_back(cpu);
+    return cpus;
+}
+
+struct Best {
+    double value = 1e300;
+    void Take(double v) { value = std::min(value, v); }
+};
+
+void RunPlacement(const Placement& placement, const std::vector<int>& counts) {
+    corvex::Account serverAccount;
+    serverAccount.userName = "bench";
+    serverAccount.passwordDigest = PasswordDigest("pw");
+    serverAccount.serial = "s1";
+    corvex::Server server({serverAccount});
+    // The server's threads take the affinity of the thread that starts them.
+    if (!PinCallingThread(placement.serverCpu) || !server.Start() ||
+        !PinCallingThread(placement.clientCpu)) {
+        std::printf("== %s: could not be set up\n", placement.name);
+        return;
+    }
+    std::printf("== %s (client on CPU %d, server on CPU %d)\n", placement.name,
+                placement.clientCpu, placement.serverCpu);
+    std::printf("%6s %9s %9s %6s %13s %6s %6s | per host, us: %6s %6s %6s %6s %6s\n", "hosts",
+                "cycle ms", "bare ms", "ratio", "bare+login ms", "ratio", "floor", "cycle",
+                "bare", "+floor", "+line", "line");
+    for (int count : counts) {
+        // Best of seven of each, interleaved, against the machine's noise.
+        Best cycle, bare, whole, floorLines, statusLines, lines;
+        for (int round = 0; round < 7; ++round) {
+            const BareTimes times = BareRoundTrips(server.Port(), count);
+            bare.Take(times.roundTrips);
+            whole.Take(times.whole);
+            floorLines.Take(BareRoundTrips(server.Port(), count, AfterReply::FloorLine).roundTrips);
+            statusLines.Take(
+                BareRoundTrips(server.Port(), count, AfterReply::StatusLine).roundTrips);
+            cycle.Take(UpdateCycle(server.Port(), count));
+            lines.Take(StatusLines(count));
+            server.ClearReceived(); // the server's memory stays the same from round to round
+        }
+        const double perHost = 1000.0 / count;
+        std::printf("%6d %9.2f %9.2f %6.2f %13.2f %6.2f %6.2f |                %6.2f %6.2f %6.2f "
+                    "%6.2f %6.2f\n",
+                    count, cycle.value, bare.value, cycle.value / bare.value, whole.value,
+                    cycle.value / whole.value, floorLines.value / bare.value,
+                    cycle.value * perHost, bare.value * perHost,
+                    (floorLines.value - bare.value) * perHost,
+                    (statusLines.value - bare.value) * perHost, lines.value * perHost);
+    }
+    server.Stop();
 }
 
 } // namespace
@@ -111,33 +238,13 @@ int main(int argc, char** argv) {
     CScratchDataFolder scratch;
     if (!scratch.Made())
         return 1;
-
-    corvex::Account serverAccount;
-    serverAccount.userName = "bench";
-    serverAccount.passwordDigest = PasswordDigest("pw");
-    serverAccount.serial = "s1";
-    corvex::Server server({serverAccount});
-    if (!server.Start())
+    const std::vector<int> cpus = AllowedCpus();
+    if (cpus.empty())
         return 1;
-
-    std::printf("%6s %10s %10s %7s %14s %7s | per host, us: %6s %6s %6s\n", "hosts", "cycle ms",
-                "bare ms", "ratio", "bare+login ms", "ratio", "cycle", "bare", "line");
-    for (int count : counts) {
-        // Best of seven of each, interleaved, against the machine's noise.
-        double cycle = 1e300, bare = 1e300, whole = 1e300, lines = 1e300;
-        for (int round = 0; round < 7; ++round) {
-            BareTimes times = BareRoundTrips(server.Port(), count);
-            bare = std::min(bare, times.roundTrips);
-            whole = std::min(whole, times.whole);
-            cycle = std::min(cycle, UpdateCycle(server.Port(), count));
-            lines = std::min(lines, StatusLines(count));
-            server.ClearReceived(); // the server's memory stays the same from round to round
-        }
-        const double perHost = 1000.0 / count;
-        std::printf("%6d %10.2f %10.2f %7.2f %14.2f %7.2f |                %6.2f %6.2f %6.2f\n",
-                    count, cycle, bare, cycle / bare, whole, cycle / whole, cycle * perHost,
-                    bare * perHost, lines * perHost);
-    }
-    server.Stop();
+    RunPlacement({"one core", cpus[0], cpus[0]}, counts);
+    if (cpus.size() > 1)
+        RunPlacement({"two cores", cpus[0], cpus[1]}, counts);
+    else
+        std::printf("== two cores: only one CPU may be used here\n");
     return 0;
 }
