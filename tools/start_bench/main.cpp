@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -67,6 +69,33 @@ bool BindNotifySocket(const char* path) {
            ::setenv("NOTIFY_SOCKET", path, 1) == 0;
 }
 
+// An inotify descriptor watching the folder of path, or -1.
+int WatchFolderOf(const std::string& path) {
+    const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (fd >= 0 && ::inotify_add_watch(fd, folder.c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO) < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Until the watched folder changes; a short nap when nothing is watched (the
+// folder does not exist yet) or as a bound, so that the child's end is seen.
+void WaitForChange(int watch) {
+    if (watch < 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        return;
+    }
+    pollfd ready{watch, POLLIN, 0};
+    if (::poll(&ready, 1, 20) > 0) {
+        char events[4096];
+        while (::read(watch, events, sizeof events) > 0) {
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,10 +131,13 @@ int main(int argc, char** argv) {
     double wallMs = 0, cpuMs = 0;
     int status = 0;
     if (untilFile != nullptr) {
+        // Woken by every change in the file's folder rather than by a timer,
+        // so that the time taken is not stretched to the next tick.
+        const int watch = WatchFolderOf(untilFile);
         while (!FileHolds(untilFile, untilText)) {
             if (::waitpid(child, &status, WNOHANG) == child)
                 return 1;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            WaitForChange(watch);
         }
         cpuMs = CpuMsOfRunning(child);
         wallMs = elapsedMs();
