@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # Start-up time and idle memory of the desktop client, against qt-floor (a
 # Qt Widgets program with only a window, a tree and a tray icon) as the
-# toolkit's floor (run by hand). Both run in turn on one virtual X display:
-# the time is from the start of the program to its main window mapped (the
-# client fills its tree before it shows the window), the memory is the
+# toolkit's floor (run by hand). Both run in turn on one virtual X display,
+# started and timed by tools/window_timer: the time is from the start of the
+# program to its main window mapped, as the display reports it (the client
+# fills its tree before it shows the window), the memory is the
 # resident size once it has been idle for IDLE seconds (default 3; the
 # client's first update run against the local Corvex server is over by then).
 # The client's data folder holds the demo account and its four hosts (a
-# first round, not counted, fetches them). Best of ROUNDS (default 5).
+# first round, not counted, fetches them). Best of ROUNDS (default 9).
 # BUILD_DIR chooses the build folder (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-ROUNDS=${ROUNDS:-5}
+ROUNDS=${ROUNDS:-9}
 IDLE=${IDLE:-3}
 
 [ -f "$BUILD_DIR/CMakeCache.txt" ] || cmake -S . -B "$BUILD_DIR" -G Ninja >/dev/null
-cmake --build "$BUILD_DIR" --target Tessary qt-floor corvex-server >/dev/null
+cmake --build "$BUILD_DIR" --target Tessary qt-floor window-timer corvex-server >/dev/null
 bin=$(realpath "$BUILD_DIR/bin")
 
 source scripts/lib/demo.sh
@@ -24,27 +25,14 @@ start_scratch_folder tessary-bench
 start_demo_server >/dev/null
 write_demo_data_folder $'Show welcome\t0' >/dev/null
 
-# One round of one program: "start-ms rss-kib".
-cat >"$work/round.sh" <<'ROUND'
-title=$1; shift
-start=$(date +%s%N)
-"$@" >/dev/null 2>&1 & pid=$!
-until xwininfo -name "$title" 2>/dev/null | grep -q IsViewable; do
-  kill -0 $pid 2>/dev/null || { echo "$title ended before its window showed" >&2; exit 1; }
-  sleep 0.002
-done
-shown=$(date +%s%N)
-sleep "$IDLE"
-rss=$(awk '/^VmRSS:/ { print $2 }' /proc/$pid/status)
-kill -TERM $pid; wait $pid 2>/dev/null || true
-echo "$(( (shown - start) / 1000 )) $rss"
-ROUND
 cat >"$work/all.sh" <<'ALL'
 set -u
-bash "$work/round.sh" "Tessary for Corvex" "$bin/Tessary" >/dev/null # fetches the hosts
-for round in $(seq "$ROUNDS"); do
-  client=$(bash "$work/round.sh" "Tessary for Corvex" "$bin/Tessary") &&
-    floor=$(bash "$work/round.sh" "Qt floor" "$bin/qt-floor") && echo "$client $floor"
+# One round of one program: "start-ms rss-kib".
+time_window() { "$bin/window-timer" --idle "$IDLE" "$@" 2>/dev/null; }
+time_window "Tessary for Corvex" -- "$bin/Tessary" >/dev/null # fetches the hosts
+for r in $(seq "$ROUNDS"); do
+  client=$(time_window "Tessary for Corvex" -- "$bin/Tessary") &&
+    floor=$(time_window "Qt floor" -- "$bin/qt-floor") && echo "$client $floor"
 done
 ALL
 export work bin ROUNDS IDLE QT_QPA_PLATFORM=xcb
@@ -53,13 +41,13 @@ round=0
 xvfb-run -a -s "-screen 0 640x480x24" bash "$work/all.sh" | while read -r cs cr fs fr; do
   round=$((round + 1))
   awk -v r=$round -v cs="$cs" -v cr="$cr" -v fs="$fs" -v fr="$fr" \
-    'BEGIN { printf "%-6d %14.1f %14d %14.1f %14d\n", r, cs / 1000, cr, fs / 1000, fr }'
+    'BEGIN { printf "%-6d %14.1f %14d %14.1f %14d\n", r, cs, cr, fs, fr }'
   echo "$cs $cr $fs $fr" >>"$work/rounds"
 done || true # a round whose program failed is left out
 [ -s "$work/rounds" ] || { echo "no round completed"; exit 1; }
 best() { awk -v c="$1" '{ print $c }' "$work/rounds" | sort -g | head -n 1; }
 awk -v cs="$(best 1)" -v cr="$(best 2)" -v fs="$(best 3)" -v fr="$(best 4)" 'BEGIN {
   printf "== Best of the rounds (Tessary / qt-floor)\n"
-  printf "start to window shown: %.1f ms / %.1f ms, ratio %.2f\n", cs / 1000, fs / 1000, cs / fs
+  printf "start to window shown: %.1f ms / %.1f ms, ratio %.2f\n", cs, fs, cs / fs
   printf "resident memory idle:  %d KiB / %d KiB, ratio %.2f\n", cr, fr, cr / fr
 }'

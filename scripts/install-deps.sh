@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libssl-dev libcrypt-dev libsystemd-dev libminiupnpc-dev
   libgtest-dev libgmock-dev
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
   iproute2 xauth xvfb dbus-daemon
   systemd desktop-file-utils appstream nodejs
 )

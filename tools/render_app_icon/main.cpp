@@ -1,7 +1,8 @@
 // render-app-icon <folder> <name> <size>...: draws the application icon at
 // each size into <folder>/<size>x<size>/apps/<name>.png, the layout of an
 // icon theme such as hicolor. Needs no display.
-#include "resources/icons.h"
+#include "resources/icon_drawing.h"
+#include "resources/resource_ids.h"
 
 #include <QDir>
 #include <cstdio>
