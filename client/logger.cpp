@@ -31,7 +31,6 @@ KeptStatusLog& TheKeptStatusLog() {
     return kept;
 }
 
-
 platform::FileResult AppendOnce(LogFile which, const std::string& path, const std::string& bytes) {
     if (which == LogFile::Program)
         return platform::AppendToFileExclusive(path, bytes);

@@ -7,7 +7,7 @@
 
 struct IconImage {
     int id;
-    int size;                // size x size pixels
+    int size;                  // size x size pixels
     const std::uint32_t* argb; // premultiplied ARGB, row by row
 };
 

@@ -8,7 +8,6 @@
 // a status line written alone. Runs twice: the server on the client's own
 // core, then on another one. Usage: bench-update-cycle [N ...]
 // (default 100 1000 10000)
-#include "tools/bench_support/bench_setup.h"
 #include "client/logger.h"
 #include "client/login.h"
 #include "client/password_digest.h"
@@ -18,6 +17,7 @@
 #include "platform/sockets.h"
 #include "resources/status_ids.h"
 #include "resources/string_table.h"
+#include "tools/bench_support/bench_setup.h"
 #include "tools/corvex_server/corvex_server.h"
 
 #include <algorithm>
@@ -26,10 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <netinet/in.h>
-#include <sched.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -200,11 +198,11 @@ void RunPlacement(const Placement& placement, const std::vector<int>& counts) {
         std::printf("== %s: could not be set up\n", placement.name);
         return;
     }
-    std::printf("== %s (client on CPU %d, server on CPU %d)\n", placement.name,
-                placement.clientCpu, placement.serverCpu);
+    std::printf("== %s (client on CPU %d, server on CPU %d)\n", placement.name, placement.clientCpu,
+                placement.serverCpu);
     std::printf("%6s %9s %9s %6s %13s %6s %6s | per host, us: %6s %6s %6s %6s %6s\n", "hosts",
-                "cycle ms", "bare ms", "ratio", "bare+login ms", "ratio", "floor", "cycle",
-                "bare", "+floor", "+line", "line");
+                "cycle ms", "bare ms", "ratio", "bare+login ms", "ratio", "floor", "cycle", "bare",
+                "+floor", "+line", "line");
     for (int count : counts) {
         // Best of seven of each, interleaved, against the machine's noise.
         Best cycle, bare, whole, floorLines, statusLines, lines;
@@ -223,9 +221,8 @@ void RunPlacement(const Placement& placement, const std::vector<int>& counts) {
         std::printf("%6d %9.2f %9.2f %6.2f %13.2f %6.2f %6.2f |                %6.2f %6.2f %6.2f "
                     "%6.2f %6.2f\n",
                     count, cycle.value, bare.value, cycle.value / bare.value, whole.value,
-                    cycle.value / whole.value, floorLines.value / bare.value,
-                    cycle.value * perHost, bare.value * perHost,
-                    (floorLines.value - bare.value) * perHost,
+                    cycle.value / whole.value, floorLines.value / bare.value, cycle.value * perHost,
+                    bare.value * perHost, (floorLines.value - bare.value) * perHost,
                     (statusLines.value - bare.value) * perHost, lines.value * perHost);
     }
     server.Stop();

@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
             if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && shownMs < 0) {
                 const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
                 if (Title(c, map->window, netWmName) == wanted)
-                    shownMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                    shownMs =
+                        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             }
             std::free(event);
         }
