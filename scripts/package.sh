@@ -19,7 +19,7 @@ CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 export CXXFLAGS LDFLAGS
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_INSTALL_PREFIX=/usr -DTESSARY_TESTS=OFF >/dev/null
+  -DCMAKE_INSTALL_PREFIX=/usr -DTESSARY_TESTS=OFF -DTESSARY_TEST_KNOBS=OFF >/dev/null
 cmake --build "$BUILD_DIR"
 (cd "$BUILD_DIR" && cpack -G DEB >/dev/null)
 ls "$BUILD_DIR"/tessary_*.deb
