@@ -9,7 +9,28 @@
 #include "client/status.h"
 #include "config/text.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace {
+
+// Stands between the run and its window (or none, in the service) and keeps
+// the status ids the run reports, to judge the run by.
+class CStatusRecorder : public platform::IMessageWindow {
+public:
+    explicit CStatusRecorder(HWND window) : m_window(window) {}
+    void SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        if (message == WM_UPDATE_STATUS)
+            m_statuses.push_back(static_cast<unsigned>(wParam));
+        if (m_window != nullptr)
+            m_window->SendMessage(message, wParam, lParam);
+    }
+    const std::vector<unsigned>& Statuses() const { return m_statuses; }
+
+private:
+    HWND m_window;
+    std::vector<unsigned> m_statuses;
+};
 
 void UpdateHost(SOCKET s, HWND window, const CHost& host, int hostIndex,
                 const std::string& command) {
@@ -49,6 +70,13 @@ int UpdateHostsProc(HWND window) {
 }
 
 int UpdateHostsProc(HWND window, CSharedData& data) {
+    RunUpdateCycle(window, data);
+    return 0;
+}
+
+CRunResult RunUpdateCycle(HWND runWindow, CSharedData& data) {
+    CStatusRecorder recorder(runWindow);
+    HWND window = &recorder;
     CLogger::ClearStatusLog();
     CStatusLogSession keptLog;
     CAccount account;
@@ -73,5 +101,5 @@ int UpdateHostsProc(HWND window, CSharedData& data) {
         }
         session.Close();
     }
-    return 0;
+    return JudgeUpdateRun(recorder.Statuses());
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "client/adapters.h"
+#include "client/run_result.h"
 #include "client/shared_data.h"
 #include "config/host_list.h"
 #include "platform/message_window.h"
@@ -13,6 +14,9 @@
 // window (null in the service). Returns 0.
 int UpdateHostsProc(HWND window);
 int UpdateHostsProc(HWND window, CSharedData& data);
+
+// The same run, telling how it went (judged from the statuses it reported).
+CRunResult RunUpdateCycle(HWND window, CSharedData& data = TheSharedData());
 
 // The update command of one host of the account, if it gets one; logs the
 // lines of hosts that are skipped or up to date.

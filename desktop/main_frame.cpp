@@ -2,6 +2,7 @@
 
 #include "client/adapters.h"
 #include "client/host_retrieval.h"
+#include "client/logger.h"
 #include "client/status.h"
 #include "client/update_cycle.h"
 #include "desktop/host_tree_ctrl.h"
@@ -20,9 +21,13 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTime>
+#include <utility>
 
 namespace {
 constexpr int kAddressTimer = 1;
+constexpr int kRetryTimer = 2;
+using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kAddressCheckPeriod{60000};
 constexpr QSize kInitialSize{250, 400};
 
@@ -59,7 +64,7 @@ StatusAction StatusActionFor(unsigned statusId) {
     }
 }
 
-CMainFrame::CMainFrame(CSharedData& data) : m_data(data) {
+CMainFrame::CMainFrame(CSharedData& data) : m_data(data), m_retry(RetryWaitsOfThisBuild()) {
     setWindowTitle(ResString(IDS_MAIN_CAPTION));
     resize(kInitialSize);
     m_bridge = std::make_shared<CWindowBridge>(
@@ -69,11 +74,13 @@ CMainFrame::CMainFrame(CSharedData& data) : m_data(data) {
     // The runner holds the bridge, not the window: a run that outlives the
     // window finds the bridge closed and reports to nobody.
     m_runs = std::make_unique<CRunScheduler>([bridge = m_bridge, &data](RunKind kind) {
+        CRunResult result;
         if (kind == RunKind::Update)
-            UpdateHostsProc(bridge.get(), data);
+            result = RunUpdateCycle(bridge.get(), data);
         else
             RetrieveHostsProc(bridge.get(), data);
-        bridge->SendMessage(WM_RUN_FINISHED, 0, 0);
+        bridge->SendMessage(WM_RUN_FINISHED, static_cast<std::uintptr_t>(kind),
+                            static_cast<std::intptr_t>(result.failure));
     });
 }
 
@@ -139,9 +146,12 @@ void CMainFrame::CreateTrayIcon() {
 }
 
 void CMainFrame::StartTimer() {
-    m_timer.setInterval(kAddressCheckPeriod);
+    m_timer.setInterval(CheckIntervalOfThisBuild(kAddressCheckPeriod));
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kAddressTimer); });
     m_timer.start();
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] { OnTimer(kRetryTimer); });
 }
 
 void CMainFrame::MakeStartUpDecision() {
@@ -227,6 +237,8 @@ void CMainFrame::OnRefreshHosts() {
 }
 
 void CMainFrame::StartRun(RunKind kind) {
+    if (kind == RunKind::Update)
+        CancelRetry(); // this run's outcome decides anew
     m_runs->Request(kind);
 }
 
@@ -267,7 +279,7 @@ void CMainFrame::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_
     if (message == WM_UPDATE_STATUS)
         OnUpdateStatus(static_cast<unsigned>(wParam), static_cast<int>(lParam));
     else if (message == WM_RUN_FINISHED)
-        OnRunFinished();
+        OnRunFinished(static_cast<RunKind>(wParam), CRunResult{static_cast<RunFailure>(lParam)});
 }
 
 void CMainFrame::OnUpdateStatus(unsigned statusId, int hostIndex) {
@@ -295,7 +307,11 @@ void CMainFrame::OnUpdateStatus(unsigned statusId, int hostIndex) {
         m_failedHosts.append(QString::fromStdString(hostName));
 }
 
-void CMainFrame::OnRunFinished() {
+void CMainFrame::OnRunFinished(RunKind kind, const CRunResult& result) {
+    if (kind == RunKind::Update) {
+        m_retry.RunEnded(result, std::exchange(m_retryRunning, false), Clock::now());
+        ShowRetryState();
+    }
     if (m_failedHosts.isEmpty())
         return;
     m_tray.ShowMessage(ResString(IDS_MAIN_CAPTION),
@@ -303,7 +319,55 @@ void CMainFrame::OnRunFinished() {
     m_failedHosts.clear();
 }
 
+void CMainFrame::ShowRetryState() {
+    if (!m_retry.Pending()) {
+        CancelRetry();
+        return;
+    }
+    const QTime at = QTime::currentTime().addMSecs(static_cast<int>(RetryLeft().count()));
+    const QString text = ResString(IDS_RETRY_PENDING).arg(at.toString(QStringLiteral("HH:mm")));
+    SetPaneText(text);
+    m_tray.SetTooltip(ResString(IDS_MAIN_CAPTION) + QLatin1Char('\n') + text);
+    ArmRetryTimer();
+}
+
+std::chrono::milliseconds CMainFrame::RetryLeft() const {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_retry.DueAt() - Clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
+void CMainFrame::ArmRetryTimer() {
+    m_retryTimer.start(RetryLeft());
+}
+
+void CMainFrame::CancelRetry() {
+    m_retry.Cancel();
+    m_retryTimer.stop();
+    m_tray.SetTooltip(ResString(IDS_MAIN_CAPTION));
+}
+
+void CMainFrame::RetryFailedUpdate() {
+    const int retry = m_retry.NextRetry();
+    // In service mode the service updates; with automatic updates off only
+    // the user starts a run.
+    if (m_data.options.IsServiceMode() || m_data.options.m_autoRefresh == 0) {
+        CancelRetry();
+        return;
+    }
+    m_tray.SetTooltip(ResString(IDS_MAIN_CAPTION));
+    CLogger::LogProgramEvent(RetryLogLine(retry));
+    m_retryRunning = true;
+    m_runs->Request(RunKind::Update);
+}
+
 void CMainFrame::OnTimer(int timerId) {
+    if (timerId == kRetryTimer) {
+        if (m_retry.Due(Clock::now()))
+            RetryFailedUpdate();
+        else if (m_retry.Pending())
+            ArmRetryTimer();
+        return;
+    }
     if (timerId != kAddressTimer)
         return;
     // Checked first, so the remembered list follows the adapters even while

@@ -3,6 +3,7 @@
 // that runs updates and retrievals off the user-interface thread.
 #pragma once
 
+#include "client/retry_schedule.h"
 #include "client/run_scheduler.h"
 #include "client/shared_data.h"
 #include "desktop/tray_notify_icon.h"
@@ -22,6 +23,7 @@ class QAction;
 class QLabel;
 
 // A run tells the window it has ended (after its last status message).
+// wParam: its RunKind; lParam: an update run's RunFailure.
 constexpr unsigned WM_RUN_FINISHED = platform::WM_USER + 12;
 
 // What a status id does to the window.
@@ -60,6 +62,7 @@ public:
 
     CHostTreeCtrl* Tree() const { return m_tree; }
     CTrayNotifyIcon& Tray() { return m_tray; }
+    const CRetrySchedule& Retry() const { return m_retry; }
     HWND Window() const; // what runs report to
     CRunScheduler& Runs() { return *m_runs; }
 
@@ -87,7 +90,14 @@ private:
 
     void UpdateCommandStates();
     void OnTrayNotify(std::uintptr_t wParam, std::intptr_t lParam);
-    void OnRunFinished();
+    void OnRunFinished(RunKind kind, const CRunResult& result);
+    // A failed update's retry: its time in the status bar and the tooltip,
+    // the timer that brings it; the retry itself.
+    void ShowRetryState();
+    void ArmRetryTimer();
+    std::chrono::milliseconds RetryLeft() const;
+    void RetryFailedUpdate();
+    void CancelRetry();
     void HideWhenMinimised();
 
     // Commands.
@@ -117,6 +127,9 @@ private:
     QLabel* m_pane = nullptr;
     CTrayNotifyIcon m_tray;
     QTimer m_timer;
+    QTimer m_retryTimer;
+    CRetrySchedule m_retry;
+    bool m_retryRunning = false; // the update run under way or waiting is a retry
     std::shared_ptr<CWindowBridge> m_bridge;
     std::unique_ptr<CRunScheduler> m_runs;
     std::map<unsigned, QAction*> m_actions; // menu items by command

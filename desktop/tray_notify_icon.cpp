@@ -156,6 +156,12 @@ void CTrayNotifyIcon::Show() {
     m_hidden = false;
 }
 
+void CTrayNotifyIcon::SetTooltip(const QString& tooltip) {
+    m_tooltip = tooltip;
+    if (m_icon)
+        m_icon->setToolTip(tooltip);
+}
+
 void CTrayNotifyIcon::ShowMessage(const QString& title, const QString& text) {
     // A warning: the notification service shows it at normal urgency, where
     // plain information may be kept quiet.

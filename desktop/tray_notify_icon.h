@@ -58,6 +58,10 @@ public:
     QSystemTrayIcon* TrayIcon() const { return m_icon.get(); }
     QMenu* PopupMenu() const { return m_menu.get(); }
 
+    // Changes the tooltip the icon shows (kept across Hide and Show).
+    void SetTooltip(const QString& tooltip);
+    QString Tooltip() const { return m_tooltip; }
+
     // A desktop notification from the icon (the desktop's notification
     // service), as a warning; dropped while the icon is not shown.
     void ShowMessage(const QString& title, const QString& text);

@@ -77,6 +77,7 @@ const StringEntry kDesktopStrings[] = {
     {IDS_ENTER_INTEGER, "Please enter an integer."},
     {IDS_ENTER_INTEGER_IN, "Please enter an integer between %1 and %2."},
     {IDS_HOSTS_NOT_UPDATED, "These hosts could not be updated: %1"},
+    {IDS_RETRY_PENDING, "Update failed; next try at %1"},
     // Status-bar prompts of the menu items, under their command ids.
     {ID_HOST_PROPERTIES, "Edit the selected host name's properties"},
     {ID_HELP_CONTENTS, "Display the table of contents for the applications documentation"},

@@ -5,7 +5,11 @@
 #include "client/shared_data.h"
 #include "client/update_cycle.h"
 
+#include <algorithm>
+
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 bool AutoRefreshOn() {
     const CSharedData& data = TheSharedData();
@@ -13,14 +17,33 @@ bool AutoRefreshOn() {
     return data.options.m_autoRefresh != 0;
 }
 
+void RunUpdate(CRetrySchedule& retry, bool isRetry) {
+    const CRunResult result = RunUpdateCycle(nullptr);
+    retry.RunEnded(result, isRetry, Clock::now());
+}
+
 } // namespace
 
-void RunServiceLoop(CServiceState& state, std::chrono::milliseconds interval) {
+void RunServiceLoop(CServiceState& state, std::chrono::milliseconds interval,
+                    RetryWaits retryWaits) {
+    CRetrySchedule retry(retryWaits);
+    Clock::time_point nextCheck = Clock::now();
     while (!state.StopRequested()) {
-        if (!state.Paused() && AddressesChanged() && AutoRefreshOn()) {
-            CLogger::LogProgramEvent("[Service] Detected IP change, updating hosts.");
-            UpdateHostsProc(nullptr);
+        const bool checkDue = Clock::now() >= nextCheck;
+        if (!state.Paused()) {
+            if (checkDue && AddressesChanged() && AutoRefreshOn()) {
+                CLogger::LogProgramEvent("[Service] Detected IP change, updating hosts.");
+                RunUpdate(retry, false);
+            } else if (retry.Due(Clock::now())) {
+                CLogger::LogProgramEvent("[Service] " + RetryLogLine(retry.NextRetry()));
+                RunUpdate(retry, true);
+            }
         }
-        state.Sleep(interval);
+        if (checkDue)
+            nextCheck = Clock::now() + interval;
+        const bool retryAhead = retry.Pending() && !state.Paused();
+        const Clock::time_point wakeAt =
+            retryAhead ? std::min(nextCheck, retry.DueAt()) : nextCheck;
+        state.Sleep(std::chrono::ceil<std::chrono::milliseconds>(wakeAt - Clock::now()));
     }
 }

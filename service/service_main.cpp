@@ -67,7 +67,7 @@ void ServiceMain(unsigned long, char**) {
     // Reported running before the data is there: loading never fails.
     TheSharedData().Load();
     CLogger::LogProgramEvent("[Service] Starting service loop");
-    RunServiceLoop(state, kCheckInterval);
+    RunServiceLoop(state, CheckIntervalOfThisBuild(kCheckInterval), RetryWaitsOfThisBuild());
 
     WSACleanup();
     CLogger::LogProgramEvent("[Service] Leaving service");

@@ -2,6 +2,7 @@
 // address timer, worker runs against the local Corvex server, and the end of
 // the program while a run still waits on a server.
 #include "client/adapters.h"
+#include "client/logger.h"
 #include "client/password_digest.h"
 #include "client/status.h"
 #include "config/settings_file.h"
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QtTest>
 #include <atomic>
 #include <csignal>
@@ -189,6 +191,7 @@ private slots:
         m_server.ClearResponders();
         m_server.ClearReceived();
         SetAdapterSource(nullptr);
+        qunsetenv("TESSARY_RETRY_WAIT_MS");
         delete m_appData;
         m_appData = nullptr;
     }
@@ -545,6 +548,70 @@ private slots:
         QVERIFY(timer.elapsed() < 1000);
         // The run goes on without the window and ends by itself.
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Runs().IsBusy(), 15000);
+    }
+
+    // A run whose server refuses the connection is retried after the first
+    // wait, then after twice that; the window says when the next try comes,
+    // the program log names each retry, and the retry that finds the server
+    // up ends the retries.
+    void failedUpdateIsRetriedUntilTheServerAccepts() {
+        qputenv("TESSARY_RETRY_WAIT_MS", "300");
+        const int port = RefusingPort();
+        SetLists({Account(0, "u1", "127.0.0.1", port)}, {Host(0, "home.example", "home")});
+        auto frame = CreateFrame(); // its start-up run is refused
+        QVERIFY(frame);
+        QElapsedTimer sinceRun;
+        sinceRun.start();
+        QVERIFY(frame->Retry().Pending());
+        const QString caption = QStringLiteral("Tessary for Corvex");
+        auto saysNextTry = [&](const QString& text) {
+            const QTime now = QTime::currentTime();
+            for (const QTime& at : {now, now.addSecs(-60), now.addSecs(60)})
+                if (text == "Update failed; next try at " + at.toString("HH:mm"))
+                    return true;
+            return false;
+        };
+        QVERIFY2(saysNextTry(frame->PaneText()), qPrintable(frame->PaneText()));
+        QCOMPARE(frame->Tray().Tooltip(), caption + "\n" + frame->PaneText());
+
+        auto programLog = [] { return ReadWholeFile(CLogger::ProgramLogPath()); };
+        const std::string retry1 = "Retrying failed update (retry 1), updating hosts.\r\n";
+        const std::string retry2 = "Retrying failed update (retry 2), updating hosts.\r\n";
+        QTRY_VERIFY_WITH_TIMEOUT(programLog().find(retry1) != std::string::npos, 5000);
+        QVERIFY(sinceRun.elapsed() >= 300 - 20);
+        sinceRun.restart();
+        QVERIFY(WaitUntilRunsEnd(*frame));
+        QVERIFY2(saysNextTry(frame->PaneText()), qPrintable(frame->PaneText()));
+
+        corvex::Server server({ServerAccount({{"home.example", "A", "home", ""}})});
+        QVERIFY(server.Start(port));
+        QTRY_VERIFY_WITH_TIMEOUT(programLog().find(retry2) != std::string::npos, 5000);
+        QVERIFY(sinceRun.elapsed() >= 600 - 20); // the wait has doubled
+        QVERIFY(WaitUntilRunsEnd(*frame));
+        QCOMPARE(frame->PaneText(), QStringLiteral("Logged out"));
+        QCOMPARE(frame->Tray().Tooltip(), caption);
+        QVERIFY(!frame->Retry().Pending());
+        QTest::qWait(1500); // a third retry would have come after 1200 ms
+        QCOMPARE(server.ConnectionCount(), 1);
+        QCOMPARE(programLog(), "Retrying failed update (retry 1), updating hosts.\r\n" + retry2);
+    }
+
+    // A refused login would be refused again: nothing is retried.
+    void refusedLoginIsNotRetried() {
+        qputenv("TESSARY_RETRY_WAIT_MS", "100");
+        m_server.SetAccounts({ServerAccount({{"home.example", "A", "home", ""}})});
+        CAccount account = Account(0, "u1", "127.0.0.1", m_server.Port());
+        account.m_password = PasswordDigest("wrong");
+        SetLists({account}, {Host(0, "home.example", "home")});
+        const int before = m_server.ConnectionCount();
+        auto frame = CreateFrame();
+        QVERIFY(frame);
+        QCOMPARE(frame->PaneText(), QStringLiteral("Invalid user name or password"));
+        QVERIFY(!frame->Retry().Pending());
+        QCOMPARE(frame->Tray().Tooltip(), QStringLiteral("Tessary for Corvex"));
+        QTest::qWait(800);
+        QCOMPARE(m_server.ConnectionCount() - before, 1);
+        QCOMPARE(ReadWholeFile(CLogger::ProgramLogPath()), std::string());
     }
 
     // The program itself: ended while its run waits on a silent server, it

@@ -311,4 +311,140 @@ TEST_F(ServiceProgramTest, EveryLogLineAlsoGoesToTheJournal) {
         << echoedStatus;
 }
 
+// --- Retries of a failed run -------------------------------------------------
+
+std::string RetryLine(int retry) {
+    return "[Service] Retrying failed update (retry " + std::to_string(retry) +
+           "), updating hosts.\n";
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Waits until the status log holds the text (a run has got that far).
+bool WaitForStatusLog(const std::string& text, std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (CLogger::ReadStatusLog().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+class ServiceRetryTest : public ServiceProgramTest {
+protected:
+    void SaveAccount(const std::string& password, int port) {
+        CAccountList accounts;
+        accounts.Add(CAccount(accounts, "demo", PasswordDigest(password), "127.0.0.1", port));
+        ASSERT_TRUE(accounts.Save());
+    }
+    // The service with the retry waits (and the minute) shortened.
+    void StartServiceWith(std::vector<std::string> knobs) {
+        ServiceProcess::Options options;
+        options.environment = std::move(knobs);
+        ASSERT_TRUE(m_service.Start(m_notify->Path(), options));
+        ASSERT_EQ(m_notify->Receive(), kRunning);
+    }
+};
+
+// The server is down at first: the run is retried after 200, 400, 800 and
+// 1600 ms; the fourth retry finds the server up and updates the hosts, and
+// nothing is retried after that.
+TEST_F(ServiceRetryTest, RefusedConnectionIsRetriedWithAGrowingWaitUntilTheServerAccepts) {
+    if (!MachineHasAdapter())
+        GTEST_SKIP() << "no network adapter besides loopback";
+    const int port = ClosedPort();
+    SaveAccount("demo", port);
+    StartServiceWith({"TESSARY_RETRY_WAIT_MS=200"});
+    ASSERT_TRUE(WaitForProgramLog(kChangeLine));
+    auto seen = std::chrono::steady_clock::now();
+
+    const std::chrono::milliseconds waits[] = {200ms, 400ms, 800ms};
+    for (int retry = 1; retry <= 3; ++retry) {
+        SCOPED_TRACE(retry);
+        ASSERT_TRUE(WaitForProgramLog(RetryLine(retry), 10s));
+        const auto now = std::chrono::steady_clock::now();
+        const auto gap = now - seen;
+        // Never early (less a poll of the log on each side); late only by
+        // what the machine's load adds.
+        EXPECT_GE(gap, waits[retry - 1] - 25ms);
+        EXPECT_LT(gap, waits[retry - 1] + 2s);
+        seen = now;
+    }
+    ASSERT_TRUE(WaitForStatusLog(LoadResString(StringTableKind::Service, IDS_CONNECT_FAILED)));
+
+    corvex::Server server({DemoAccount()});
+    ASSERT_TRUE(server.Start(port));
+    ASSERT_TRUE(WaitForProgramLog(RetryLine(4), 10s));
+    EXPECT_GE(std::chrono::steady_clock::now() - seen, 1600ms - 25ms);
+    ASSERT_TRUE(WaitForStatusLog("\tLogged out.\r\n"));
+    const std::string statusLog = CLogger::ReadStatusLog();
+    EXPECT_NE(statusLog.find("\tUpdate successful. (home.corvex.example)\r\n"), std::string::npos)
+        << statusLog;
+    EXPECT_NE(statusLog.find("\tUpdate successful. (office.corvex.example)\r\n"),
+              std::string::npos);
+
+    // A fifth retry would come 3 s (the longest wait) after the fourth.
+    std::this_thread::sleep_for(3500ms);
+    EXPECT_EQ(server.ConnectionCount(), 1);
+    StopService(SIGTERM);
+    const std::string log = ProgramLogLines();
+    EXPECT_EQ(CountOf(log, "[Service] Retrying failed update"), 4) << log;
+    EXPECT_EQ(CountOf(log, kChangeLine), 1) << log;
+}
+
+// A refused login would only be refused again (and could get the account
+// locked): the run is not retried.
+TEST_F(ServiceRetryTest, RefusedLoginIsNotRetried) {
+    if (!MachineHasAdapter())
+        GTEST_SKIP() << "no network adapter besides loopback";
+    corvex::Server server({DemoAccount()});
+    ASSERT_TRUE(server.Start());
+    SaveAccount("wrong", server.Port());
+    StartServiceWith({"TESSARY_RETRY_WAIT_MS=100"});
+    ASSERT_TRUE(WaitForStatusLog("\tInvalid user name or password.\r\n"));
+    std::this_thread::sleep_for(1500ms); // a retry would have come after 100 ms
+    EXPECT_EQ(server.ConnectionCount(), 1);
+    StopService(SIGTERM);
+    EXPECT_EQ(ProgramLogLines().find("[Service] Retrying"), std::string::npos)
+        << ProgramLogLines();
+}
+
+// The loop sleeps until the retry is due; a stop ends that sleep at once.
+TEST_F(ServiceRetryTest, StopDuringTheRetryWaitEndsTheServiceWithinASecond) {
+    if (!MachineHasAdapter())
+        GTEST_SKIP() << "no network adapter besides loopback";
+    SaveAccount("demo", ClosedPort());
+    StartServiceWith({"TESSARY_RETRY_WAIT_MS=20000"}); // sooner than the next check
+    ASSERT_TRUE(WaitForStatusLog(LoadResString(StringTableKind::Service, IDS_CONNECT_FAILED)));
+    std::this_thread::sleep_for(100ms); // into the wait
+    const auto start = std::chrono::steady_clock::now();
+    m_service.Signal(SIGTERM);
+    EXPECT_EQ(m_service.WaitForExit(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+// While paused, a retry that falls due waits; after continue it comes with
+// the loop's next wake (the minute, shortened here to 300 ms).
+TEST_F(ServiceRetryTest, PauseHoldsTheRetries) {
+    if (!MachineHasAdapter())
+        GTEST_SKIP() << "no network adapter besides loopback";
+    SaveAccount("demo", ClosedPort());
+    StartServiceWith({"TESSARY_RETRY_WAIT_MS=400", "TESSARY_CHECK_INTERVAL_MS=300"});
+    ASSERT_TRUE(WaitForProgramLog(kChangeLine));
+    m_service.Signal(SIGUSR1);
+    ASSERT_EQ(m_notify->Receive(), kPaused);
+    std::this_thread::sleep_for(1200ms); // the first retry was due after 400 ms
+    EXPECT_EQ(ProgramLogLines().find("[Service] Retrying"), std::string::npos);
+    m_service.Signal(SIGUSR2);
+    ASSERT_EQ(m_notify->Receive(), kRunning);
+    EXPECT_TRUE(WaitForProgramLog(RetryLine(1), 3s));
+    StopService(SIGTERM);
+}
+
 } // namespace
