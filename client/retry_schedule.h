@@ -8,8 +8,8 @@
 #include <string>
 
 struct RetryWaits {
-    std::chrono::milliseconds first{std::chrono::minutes(2)};     // after the failed run
-    std::chrono::milliseconds longest{std::chrono::minutes(30)};  // the doubling stops here
+    std::chrono::milliseconds first{std::chrono::minutes(2)};    // after the failed run
+    std::chrono::milliseconds longest{std::chrono::minutes(30)}; // the doubling stops here
 };
 
 // The waits of this build: the ones above, or in builds that read test knobs

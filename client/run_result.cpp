@@ -9,19 +9,19 @@ namespace {
 // What one status says about its account's update.
 RunFailure FailureOf(unsigned statusId) {
     switch (statusId) {
-    case IDS_CONNECT_FAILED:    // refused, timed out, no such server (yet)
-    case IDS_INVALID_RESPONSE:  // no greeting, a login or host list cut short, a garbled reply
-    case IDS_UPDATE_FAILED:     // no reply to an update
-    case IDS_TRY_AGAIN_LATER:   // the server asks for it
-    case IDS_LOGIN_REQUIRED:    // the server lost the session
+    case IDS_CONNECT_FAILED:   // refused, timed out, no such server (yet)
+    case IDS_INVALID_RESPONSE: // no greeting, a login or host list cut short, a garbled reply
+    case IDS_UPDATE_FAILED:    // no reply to an update
+    case IDS_TRY_AGAIN_LATER:  // the server asks for it
+    case IDS_LOGIN_REQUIRED:   // the server lost the session
         return RunFailure::MayPass;
-    case IDS_INVALID_LOGIN:     // trying again could get the account locked
+    case IDS_INVALID_LOGIN: // trying again could get the account locked
     case IDS_ACCOUNT_EXPIRED:
     case IDS_ACCOUNT_LOCKED:
     case IDS_HOST_INVALID:
     case IDS_IP_INVALID:
     case IDS_IP_UNDETERMINED:
-    case IDS_INVALID_SYNTAX:    // the same command would be rejected again
+    case IDS_INVALID_SYNTAX: // the same command would be rejected again
         return RunFailure::NeedsUser;
     default:
         return RunFailure::None;

@@ -41,8 +41,10 @@ TEST(JudgeUpdateRun, ClassifiesEveryWayARunEnds) {
          RunFailure::None},
         {"only static hosts: nothing sent", Updated({}), RunFailure::None},
         {"host list fetched, then updated",
-         Join({kLoggedIn, {IDS_RETRIEVING_HOSTS, IDS_HOST_RETRIEVED, IDS_RETRIEVE_FINISHED},
-               {IDS_UPDATING_HOSTS, IDS_UPDATE_SUCCESSFUL}, kLogOut}),
+         Join({kLoggedIn,
+               {IDS_RETRIEVING_HOSTS, IDS_HOST_RETRIEVED, IDS_RETRIEVE_FINISHED},
+               {IDS_UPDATING_HOSTS, IDS_UPDATE_SUCCESSFUL},
+               kLogOut}),
          RunFailure::None},
         // Failures that may pass.
         {"connection refused or timed out", refused, RunFailure::MayPass},
@@ -50,7 +52,9 @@ TEST(JudgeUpdateRun, ClassifiesEveryWayARunEnds) {
         {"no login reply", Join({kLoggedIn, {IDS_INVALID_RESPONSE}}), RunFailure::MayPass},
         {"salt without a login hash: the account just ends", kLoggedIn, RunFailure::MayPass},
         {"host list read timed out",
-         Join({kLoggedIn, {IDS_INVALID_RESPONSE, IDS_RETRIEVING_HOSTS}, {IDS_UPDATING_HOSTS},
+         Join({kLoggedIn,
+               {IDS_INVALID_RESPONSE, IDS_RETRIEVING_HOSTS},
+               {IDS_UPDATING_HOSTS},
                kLogOut}),
          RunFailure::MayPass},
         {"update without reply", Updated({IDS_UPDATE_SUCCESSFUL, IDS_UPDATE_FAILED}),
@@ -62,8 +66,7 @@ TEST(JudgeUpdateRun, ClassifiesEveryWayARunEnds) {
         {"wrong user name or password", badLogin, RunFailure::NeedsUser},
         {"account expired", Join({kLoggedIn, {IDS_ACCOUNT_EXPIRED}}), RunFailure::NeedsUser},
         {"account locked", Join({kLoggedIn, {IDS_ACCOUNT_LOCKED}}), RunFailure::NeedsUser},
-        {"login syntax rejected", Join({kLoggedIn, {IDS_INVALID_SYNTAX}}),
-         RunFailure::NeedsUser},
+        {"login syntax rejected", Join({kLoggedIn, {IDS_INVALID_SYNTAX}}), RunFailure::NeedsUser},
         {"host invalid", Updated({IDS_HOST_INVALID}), RunFailure::NeedsUser},
         {"address invalid", Updated({IDS_IP_INVALID}), RunFailure::NeedsUser},
         {"address undetermined", Updated({IDS_IP_UNDETERMINED}), RunFailure::NeedsUser},
@@ -153,12 +156,8 @@ TEST(RetrySchedule, TheTestKnobSetsTheFirstWaitAndTheLongestFollows) {
         std::chrono::milliseconds first, longest;
     };
     const Case cases[] = {
-        {"300", 300ms, 4500ms},
-        {"", 2min, 30min},
-        {"0", 2min, 30min},
-        {"-5", 2min, 30min},
-        {"12x", 2min, 30min},
-        {"99999999999999999999", 2min, 30min},
+        {"300", 300ms, 4500ms}, {"", 2min, 30min},    {"0", 2min, 30min},
+        {"-5", 2min, 30min},    {"12x", 2min, 30min}, {"99999999999999999999", 2min, 30min},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -411,8 +411,7 @@ TEST_F(ServiceRetryTest, RefusedLoginIsNotRetried) {
     std::this_thread::sleep_for(1500ms); // a retry would have come after 100 ms
     EXPECT_EQ(server.ConnectionCount(), 1);
     StopService(SIGTERM);
-    EXPECT_EQ(ProgramLogLines().find("[Service] Retrying"), std::string::npos)
-        << ProgramLogLines();
+    EXPECT_EQ(ProgramLogLines().find("[Service] Retrying"), std::string::npos) << ProgramLogLines();
 }
 
 // The loop sleeps until the retry is due; a stop ends that sleep at once.
