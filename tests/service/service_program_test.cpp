@@ -118,11 +118,47 @@ protected:
     ServiceProcess m_service;
 };
 
+// Started from a shell: the program log gets its line, the person at the
+// terminal is told how to start the service or run one update.
 TEST_F(ServiceProgramTest, StartedWithoutServiceManagerLogsDispatcherErrorAndExitsZero) {
-    ASSERT_TRUE(m_service.Start(""));
+    int terminal[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, terminal), 0);
+    ServiceProcess::Options options;
+    options.journalFd = terminal[1];
+    ASSERT_TRUE(m_service.Start("", options));
+    ::close(terminal[1]);
+    const std::string said = ReadToEnd(terminal[0]);
+    ::close(terminal[0]);
     EXPECT_EQ(m_service.WaitForExit(), 0);
     EXPECT_EQ(ReadWholeFile(CLogger::ProgramLogPath()),
               "[Service] StartServiceCtrlDispatcher error = 1063\r\n\r\n");
+    EXPECT_TRUE(said.ends_with(
+        "Tessarysvc runs under systemd and does nothing when started from a shell.\n"
+        "Start the service with:  sudo systemctl enable --now Tessary\n"
+        "Or run one update now:   tessaryctl update\n"))
+        << said;
+}
+
+// Without accounts the journal says why the service does nothing; the
+// program log keeps only its own lines.
+TEST_F(ServiceProgramTest, WithoutAccountsTellsTheJournalWhyItIsIdle) {
+    int journal[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, journal), 0);
+    ServiceProcess::Options options;
+    options.journalFd = journal[1];
+    ASSERT_TRUE(m_service.Start(m_notify->Path(), options));
+    ::close(journal[1]);
+    ASSERT_EQ(m_notify->Receive(), kRunning);
+    ASSERT_TRUE(WaitForProgramLog("[Service] Starting service loop"));
+    StopService(SIGTERM);
+    const std::string echoed = ReadToEnd(journal[0]);
+    ::close(journal[0]);
+
+    const std::string idle = "Tessary: no accounts in " + AccountsFilePath() +
+                             ": nothing to update. Add one with tessaryctl or the desktop "
+                             "client, then restart the service.\n";
+    EXPECT_NE(echoed.find(idle), std::string::npos) << echoed;
+    EXPECT_EQ(ProgramLogLines().find("no accounts"), std::string::npos);
 }
 
 TEST_F(ServiceProgramTest, FirstPassUpdatesAndEveryControlIsAnswered) {
