@@ -48,8 +48,8 @@ int main() {
                                                     {nullptr, nullptr}};
     if (!platform::StartServiceCtrlDispatcherA(table)) {
         const unsigned long error = platform::GetLastError();
-        CLogger::LogProgramEvent("[Service] StartServiceCtrlDispatcher error = " +
-                                 std::to_string(error) + "\n");
+        CLogger::LogProgramEvent(
+            "[Service] StartServiceCtrlDispatcher error = " + std::to_string(error) + "\n");
         if (error == platform::ERROR_FAILED_SERVICE_CONTROLLER_CONNECT)
             TellPersonAtTheTerminal();
     }

@@ -42,8 +42,9 @@ void PauseOrContinue(CServiceState& state, bool pause, const char* logLine) {
 void TellJournalWhenIdle(const CSharedData& data) {
     std::lock_guard lock(data.mutex);
     if (data.accounts.GetCount() == 0)
-        std::fprintf(stderr, "Tessary: no accounts in %s: nothing to update. Add one with "
-                             "tessaryctl or the desktop client, then restart the service.\n",
+        std::fprintf(stderr,
+                     "Tessary: no accounts in %s: nothing to update. Add one with "
+                     "tessaryctl or the desktop client, then restart the service.\n",
                      AccountsFilePath().c_str());
 }
 

@@ -103,8 +103,8 @@ protected:
 struct CarelessCase {
     const char* name;
     std::function<void(CProgramTree&, const COtherUser&)> leave;
-    int status;          // the helper's exit status
-    const char* blamed;  // what its message must name, relative to the tree ("" for none)
+    int status;         // the helper's exit status
+    const char* blamed; // what its message must name, relative to the tree ("" for none)
 };
 
 // Root would run the service program at every start: a program or a folder
@@ -154,9 +154,8 @@ TEST_F(ServiceHelperAsAdministrator, InstallsOnlyAProgramThatRootAloneControls) 
              fs::create_symlink(home + "/Tessarysvc", t.Program());
          },
          6, "/home"},
-        {"the program missing",
-         [](CProgramTree& t, const COtherUser&) { fs::remove(t.Program()); }, 1,
-         "/opt/tessary/Tessarysvc"},
+        {"the program missing", [](CProgramTree& t, const COtherUser&) { fs::remove(t.Program()); },
+         1, "/opt/tessary/Tessarysvc"},
     };
     for (const CarelessCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,8 +183,16 @@ TEST_F(ServiceHelperAsAdministrator, InstallsOnlyAProgramThatRootAloneControls) 
 // refuses: those folders are refused, the others named exactly.
 TEST_F(ServiceHelperAsAdministrator, WritesAUnitOnlyForAPathSystemdRunsAsItIs) {
     const std::pair<const char*, int> folders[] = {
-        {"my 100% apps", 0}, {"caf\xc3\xa9", 0},     {"a$HOME", 1}, {"a$$b", 1},
-        {"a\"b", 1},         {"a\\b", 1},             {"a'b", 1},    {"bad\xff" "byte", 1},
+        {"my 100% apps", 0},
+        {"caf\xc3\xa9", 0},
+        {"a$HOME", 1},
+        {"a$$b", 1},
+        {"a\"b", 1},
+        {"a\\b", 1},
+        {"a'b", 1},
+        {"bad\xff"
+         "byte",
+         1},
     };
     for (auto [folder, status] : folders) {
         SCOPED_TRACE(folder);
@@ -237,9 +244,8 @@ TEST_F(ServiceHelperAsAdministrator, SaysWhatWentWrongWithItsExitStatus) {
     run = RunHelper(tree.Helper(), "install");
     EXPECT_EQ(run.status, 4);
     EXPECT_NE(run.error.find("systemd is not running"), std::string::npos) << run.error;
-    EXPECT_EQ(standIns.RequestLog(),
-              "systemctl daemon-reload\nsystemctl enable Tessary.service\n"
-              "systemctl daemon-reload\n");
+    EXPECT_EQ(standIns.RequestLog(), "systemctl daemon-reload\nsystemctl enable Tessary.service\n"
+                                     "systemctl daemon-reload\n");
     EXPECT_FALSE(FileExists(standIns.UnitFilePath()));
 }
 
@@ -278,8 +284,8 @@ TEST_F(ServiceHelperAsAdministrator, EnablesThePackagedUnitWhenItRunsThisProgram
 
         standIns.ClearRequests();
         EXPECT_EQ(RunHelper(tree.Helper(), "remove").status, 0);
-        EXPECT_EQ(standIns.RequestLog(), stop + "\n" + disable + "\n" +
-                                             (c.ownUnitAfterInstall ? reload + "\n" : ""));
+        EXPECT_EQ(standIns.RequestLog(),
+                  stop + "\n" + disable + "\n" + (c.ownUnitAfterInstall ? reload + "\n" : ""));
         EXPECT_FALSE(FileExists(standIns.UnitFilePath()));
         EXPECT_EQ(ReadWholeFile(standIns.PackagedUnitFilePath()), packaged);
     }

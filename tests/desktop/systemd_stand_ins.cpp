@@ -41,9 +41,8 @@ CSystemdStandIns::CSystemdStandIns() : m_folder(TempFolder()) {
 }
 
 CSystemdStandIns::~CSystemdStandIns() {
-    for (const char* variable :
-         {kSystemctlVariable, kPkexecVariable, kUnitFolderVariable, kPackagedUnitFolderVariable,
-          kSystemdRunningVariable})
+    for (const char* variable : {kSystemctlVariable, kPkexecVariable, kUnitFolderVariable,
+                                 kPackagedUnitFolderVariable, kSystemdRunningVariable})
         ::unsetenv(variable);
     std::error_code ignored;
     if (!m_folder.empty())

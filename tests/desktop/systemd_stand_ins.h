@@ -1,6 +1,7 @@
 // Recording stand-ins for systemctl and pkexec, with a unit folder, a
-// package's unit folder and a "systemd is running" mark of their own, all in a temporary folder that the
-// service control is pointed at through its variables. Undone with the object.
+// package's unit folder and a "systemd is running" mark of their own, all in
+// a temporary folder that the service control is pointed at through its
+// variables. Undone with the object.
 //
 // Each stand-in appends its request ("systemctl enable Tessary.service",
 // "pkexec /path/tessary-service-helper install") to one request log and

@@ -143,10 +143,10 @@ TEST_F(ServiceProgramTest, StartedWithoutServiceManagerLogsDispatcherErrorAndExi
     EXPECT_EQ(m_service.WaitForExit(), 0);
     EXPECT_EQ(ReadWholeFile(CLogger::ProgramLogPath()),
               "[Service] StartServiceCtrlDispatcher error = 1063\r\n\r\n");
-    EXPECT_TRUE(said.ends_with(
-        "Tessarysvc runs under systemd and does nothing when started from a shell.\n"
-        "Start the service with:  sudo systemctl enable --now Tessary\n"
-        "Or run one update now:   tessaryctl update\n"))
+    EXPECT_TRUE(
+        said.ends_with("Tessarysvc runs under systemd and does nothing when started from a shell.\n"
+                       "Start the service with:  sudo systemctl enable --now Tessary\n"
+                       "Or run one update now:   tessaryctl update\n"))
         << said;
 }
 

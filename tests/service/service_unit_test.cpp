@@ -27,10 +27,9 @@ TEST(ServiceUnit, ExecStartReadsBackAsExactlyThePath) {
 // UTF-8; it takes '$' literally in the path but expands it in argv[0], and
 // "$$" names another file.
 TEST(ServiceUnit, RefusesPathsSystemdCannotTake) {
-    for (const char* path :
-         {"", "Tessarysvc", "bin/Tessarysvc", "/opt/a\nExecStartPre=/x", "/opt/tab\there",
-          "/opt/$HOME/Tessarysvc", "/opt/a\"b/Tessarysvc", "/opt/a\\b/Tessarysvc",
-          "/opt/a'b/Tessarysvc", "/opt/\xff/Tessarysvc"})
+    for (const char* path : {"", "Tessarysvc", "bin/Tessarysvc", "/opt/a\nExecStartPre=/x",
+                             "/opt/tab\there", "/opt/$HOME/Tessarysvc", "/opt/a\"b/Tessarysvc",
+                             "/opt/a\\b/Tessarysvc", "/opt/a'b/Tessarysvc", "/opt/\xff/Tessarysvc"})
         EXPECT_EQ(FillServiceUnit(kTemplate, path), "") << path;
 }
 
