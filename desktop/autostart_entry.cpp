@@ -66,43 +66,6 @@ std::string MachineConfigFolder() {
     return kDefaultMachineConfig;
 }
 
-// The length of the UTF-8 sequence that starts with this byte; 0 for a byte
-// that starts none.
-size_t SequenceLength(unsigned char lead) {
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xe0) == 0xc0)
-        return 2;
-    if ((lead & 0xf0) == 0xe0)
-        return 3;
-    if ((lead & 0xf8) == 0xf0)
-        return 4;
-    return 0;
-}
-
-// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
-// forms, no surrogates, nothing past U+10FFFF.
-bool IsUtf8(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = SequenceLength(lead);
-        if (length == 0 || i + length > text.size())
-            return false;
-        char32_t code = length == 1 ? lead : lead & (0x7f >> length);
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xc0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3f);
-        }
-        constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 // A value of type string: a backslash is the one character our values hold
 // that needs an escape there (control characters are refused earlier).
 std::string EscapedStringValue(const std::string& text) {
@@ -118,7 +81,7 @@ std::string EscapedStringValue(const std::string& text) {
 // A name that makes one file in the autostart folder and one line of text.
 bool UsableValueName(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        !IsUtf8(name))
+        !platform::IsUtf8(name))
         return false;
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7f)
@@ -143,7 +106,7 @@ std::string AutostartEntryPath(const std::string& name, bool machineWide) {
 }
 
 std::string DesktopExecValue(const std::string& programPath) {
-    if (!platform::UsableProgramPath(programPath) || !IsUtf8(programPath))
+    if (!platform::UsableProgramPath(programPath) || !platform::IsUtf8(programPath))
         return std::string();
     // One quoted argument: '"', '`', '$' and '\' escaped by a backslash, and
     // '%' doubled so that it is no field code. The string-value escape of

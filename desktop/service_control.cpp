@@ -22,7 +22,7 @@ constexpr auto kAuthorisationLimit = std::chrono::minutes(5);
 bool ChangeInstallation(UnitChange change) {
     const CSystemdAccess access = SystemdAccessFromEnvironment();
     if (::geteuid() == 0)
-        return ChangeServiceUnit(access, change);
+        return ChangeServiceUnit(access, change).Succeeded();
     if (!SystemdIsRunning(access))
         return false; // no password asked for a change that cannot be made
     const std::string helper = platform::ProgramBeside(platform::OwnProgramPath(), kHelperName);

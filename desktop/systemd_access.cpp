@@ -1,9 +1,9 @@
 #include "desktop/systemd_access.h"
 
 #include "platform/child_process.h"
+#include "platform/test_knobs.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -13,23 +13,23 @@ namespace {
 // two minutes is not coming back.
 constexpr auto kSystemctlLimit = std::chrono::minutes(2);
 
-std::string FromEnvironment(const char* variable, const std::string& fallback) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0' ? std::string(value) : fallback;
+std::string KnobOr(const char* knob, const std::string& fallback) {
+    return platform::TestKnob(knob).value_or(fallback);
 }
 
 } // namespace
 
 CSystemdAccess SystemSystemdAccess() {
-    return {"/usr/bin/systemctl", "/usr/bin/pkexec", "/etc/systemd/system", "/run/systemd/system"};
+    return {"/usr/bin/systemctl", "/usr/bin/pkexec", "/etc/systemd/system",
+            TESSARY_PACKAGED_UNIT_FOLDER, "/run/systemd/system"};
 }
 
 CSystemdAccess SystemdAccessFromEnvironment() {
     const CSystemdAccess system = SystemSystemdAccess();
-    return {FromEnvironment(kSystemctlVariable, system.systemctl),
-            FromEnvironment(kPkexecVariable, system.pkexec),
-            FromEnvironment(kUnitFolderVariable, system.unitFolder),
-            FromEnvironment(kSystemdRunningVariable, system.runningMark)};
+    return {KnobOr(kSystemctlVariable, system.systemctl), KnobOr(kPkexecVariable, system.pkexec),
+            KnobOr(kUnitFolderVariable, system.unitFolder),
+            KnobOr(kPackagedUnitFolderVariable, system.packagedUnitFolder),
+            KnobOr(kSystemdRunningVariable, system.runningMark)};
 }
 
 bool SystemdIsRunning(const CSystemdAccess& access) {

@@ -42,12 +42,12 @@ std::string OwnerText(uid_t uid) {
     return "user " + std::to_string(uid);
 }
 
-// Checks one level that exists and is not a link.
-FolderTrust CheckLevel(const std::string& path, const struct stat& st, bool isFolderItself,
+// Checks one level that exists and is not a link, held to the rule of its role.
+FolderTrust CheckLevel(const std::string& path, const struct stat& st, FolderRole role,
                        std::string& reason) {
     const uid_t self = ::geteuid();
-    if (!S_ISDIR(st.st_mode)) {
-        reason = path + " is not a folder";
+    if (role == FolderRole::ProgramFile ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode)) {
+        reason = path + (role == FolderRole::ProgramFile ? " is not a file" : " is not a folder");
         return FolderTrust::Refused;
     }
     if (st.st_uid != 0 && st.st_uid != self) {
@@ -55,7 +55,7 @@ FolderTrust CheckLevel(const std::string& path, const struct stat& st, bool isFo
                  (self != 0 ? " or " + OwnerText(self) : std::string());
         return FolderTrust::Refused;
     }
-    if (isFolderItself) {
+    if (role == FolderRole::DataFolder) {
         if (st.st_mode & S_IWOTH) {
             reason = path + " is writable by all users";
             return FolderTrust::Refused;
@@ -71,9 +71,9 @@ FolderTrust CheckLevel(const std::string& path, const struct stat& st, bool isFo
     return FolderTrust::Trusted;
 }
 
-// Checks every level of the path. The path itself is held to the rule of the
-// data folder, unless it stands for a level above one (upperLevel).
-FolderTrust CheckPath(const std::string& folder, bool upperLevel, int depth, std::string& reason) {
+// Checks every level of the path: the levels above it as folders above, the
+// path itself by its role.
+FolderTrust CheckPath(const std::string& folder, FolderRole role, int depth, std::string& reason) {
     if (!IsAbsolute(folder)) {
         reason = "\"" + folder + "\" is not an absolute path";
         return FolderTrust::Refused;
@@ -87,7 +87,7 @@ FolderTrust CheckPath(const std::string& folder, bool upperLevel, int depth, std
         // The levels: "/", then each prefix ending before a '/', then the folder.
         const std::string level = end == 0 ? "/" : folder.substr(0, end);
         const bool last = end == folder.size() || folder == "/";
-        const bool heldAsFolder = last && !upperLevel;
+        const FolderRole levelRole = last ? role : FolderRole::Above;
         struct stat st {};
         if (::lstat(level.c_str(), &st) != 0) {
             if (errno == ENOENT || errno == ENOTDIR)
@@ -111,9 +111,9 @@ FolderTrust CheckPath(const std::string& folder, bool upperLevel, int depth, std
                 reason = level + ": " + std::strerror(errno);
                 return FolderTrust::Refused;
             }
-            trust = CheckPath(resolved, !heldAsFolder, depth + 1, reason);
+            trust = CheckPath(resolved, levelRole, depth + 1, reason);
         } else {
-            trust = CheckLevel(level, st, heldAsFolder, reason);
+            trust = CheckLevel(level, st, levelRole, reason);
         }
         if (trust != FolderTrust::Trusted || last)
             return trust;
@@ -182,7 +182,7 @@ FolderTrust CheckFolderTrust(const std::string& folder, std::string* reason, Fol
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    const FolderTrust trust = CheckPath(path, role == FolderRole::Above, 0, why);
+    const FolderTrust trust = CheckPath(path, role, 0, why);
     if (reason != nullptr)
         *reason = trust == FolderTrust::Refused ? why : std::string();
     return trust;

@@ -33,8 +33,9 @@ bool CreateFolder(const std::string& path, unsigned mode);
 bool CreateFolderTree(const std::string& path, unsigned mode);
 
 enum class FolderRole {
-    DataFolder, // the folder the files are in: its group may write it
-    Above,      // a folder above it, or one a folder is created in
+    DataFolder,  // the folder the files are in: its group may write it
+    Above,       // a folder above it, or one a folder is created in
+    ProgramFile, // a program root runs: a regular file, held to the rule of the levels above
 };
 
 enum class FolderTrust {
@@ -53,7 +54,9 @@ enum class FolderTrust {
 //    group), unless it has the sticky bit, as /tmp has, which keeps other
 //    users from renaming or removing what they do not own.
 // reason (when not null) gets a sentence saying what is wrong. With
-// FolderRole::Above the folder itself is held to the rule of the levels above.
+// FolderRole::Above the folder itself is held to the rule of the levels above;
+// with FolderRole::ProgramFile the path is a file held to that rule, so that
+// only root (or this user) can change the program or swap a folder above it.
 FolderTrust CheckFolderTrust(const std::string& folder, std::string* reason = nullptr,
                              FolderRole role = FolderRole::DataFolder);
 

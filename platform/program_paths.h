@@ -17,4 +17,9 @@ std::string ProgramBeside(const std::string& programPath, const std::string& nam
 // files of other programs (unit files, desktop entries) can hold.
 bool UsableProgramPath(const std::string& path);
 
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing past U+10FFFF. What desktop entries and unit
+// files must hold.
+bool IsUtf8(const std::string& text);
+
 } // namespace platform

@@ -2,8 +2,9 @@
 # Validates what gets installed (run by hand): builds the Debian package
 # (scripts/package.sh), compares its files with what `cmake --install` puts
 # into a scratch folder, and runs desktop-file-validate, appstreamcli
-# validate, lintian and systemd-analyze security on the unit the helper
-# writes. Installs lintian when it is missing. Exits 1 when a validator
+# validate, lintian and systemd-analyze security on the package's unit (the
+# one the helper writes for a build installed elsewhere differs only in its
+# ExecStart). Installs lintian when it is missing. Exits 1 when a validator
 # reports an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,13 +47,8 @@ lintian --pedantic --display-info "$deb" 2>&1 | grep -v '^running with root' | s
   true
 lintian "$deb" >/dev/null 2>&1 || status=1 # errors fail lintian's own exit status
 
-echo "== The unit the helper writes: systemd-analyze security --offline=true"
-# The helper run by hand (not through pkexec) takes its paths from the
-# environment: a scratch unit folder and a systemctl that does nothing.
-mkdir "$work/units"
-TESSARY_UNIT_DIR="$work/units" TESSARY_SYSTEMCTL=/bin/true TESSARY_SYSTEMD_RUNNING_DIR="$work" \
-  "$work/deb/usr/lib/tessary/tessary-service-helper" install
-grep '^ExecStart=' "$work/units/Tessary.service" | sed 's/^/  /'
-systemd-analyze security --offline=true "$work/units/Tessary.service" 2>&1 | grep -v '✓' |
-  sed 's/^/  /'
+echo "== The package's unit: systemd-analyze security --offline=true"
+packaged="$work/deb/usr/lib/systemd/system/Tessary.service"
+grep '^ExecStart=' "$packaged" | sed 's/^/  /'
+systemd-analyze security --offline=true "$packaged" 2>&1 | grep -v '✓' | sed 's/^/  /'
 exit $status

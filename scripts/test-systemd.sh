@@ -3,8 +3,8 @@
 # in CI). Builds the Debian package (scripts/package.sh), boots a throw-away
 # Debian 12 container whose PID 1 is systemd (scripts/lib/systemd_container.sh),
 # installs the package there and shows, with states, times and exit codes:
-#   - Tessarysvc installed through the helper and started with systemctl
-#     reaches "active (running)" through its readiness notification; its
+#   - the package's unit, disabled at first, enabled and started with
+#     systemctl: Tessarysvc reaches "active (running)" through its readiness notification; its
 #     first update run against the local Corvex server (run inside the
 #     container) ends in the status log; pause and continue through
 #     `systemctl kill -s`; its lines in the journal with their priorities;
@@ -15,10 +15,11 @@
 #   - the desktop client's service operations (install, start, stop,
 #     restart, remove, run as root through service-control-driver) leave
 #     systemd in the state each promises, restart included while an update
-#     run waits on a server;
-#   - the maintainer scripts: an upgrade refreshes and restarts an installed
-#     service, removal takes it away, purge keeps the data folder unless
-#     TESSARY_PURGE_DATA=yes.
+#     run waits on a server; install enables the package's unit; the helper
+#     refuses programs in a folder a user owns;
+#   - the maintainer scripts: an upgrade restarts a running service (and
+#     replaces a unit an earlier version wrote into /etc), removal stops and
+#     disables it, purge keeps the data folder unless TESSARY_PURGE_DATA=yes.
 # Exits 1 when a check failed. CONTAINER_CACHE keeps the container tree
 # (default /var/cache/tessary-test-systemd).
 set -euo pipefail
@@ -58,7 +59,9 @@ wait_until() { # seconds command...
 }
 equals() { [ "$1" = "$2" ]; }
 
-unit=/etc/systemd/system/Tessary.service
+packaged=/usr/lib/systemd/system/Tessary.service
+override=/etc/systemd/system/Tessary.service # the variants below, and units of old
+wants=/etc/systemd/system/multi-user.target.wants/Tessary.service
 programs=/usr/lib/tessary
 data=/var/lib/Olvanse/Tessary
 
@@ -97,6 +100,8 @@ inside dpkg -i /mnt/tessary/tessary.deb >"$shared/dpkg.log" 2>&1 || { cat "$shar
 check "group tessary created: $(inside getent group tessary)" eval 'inside getent group tessary >/dev/null'
 folders=$(inside stat -c '%U:%G %a %n' /var/lib/Olvanse "$data" | tr '\n' ' ')
 check "data folders: $folders" equals "$folders" "root:root 755 /var/lib/Olvanse root:tessary 2770 $data "
+check "the package's unit: $(inside stat -c '%U:%G %a %n' "$packaged"), $(inside systemctl is-enabled Tessary), $(state)" \
+  eval '[ "$(inside systemctl is-enabled Tessary)" = disabled ] && is_state "inactive (dead)"'
 
 echo "== Test set-up: an adapter, the local Corvex server, a desktop user"
 # The service updates when it sees an adapter besides loopback: one veth
@@ -189,8 +194,7 @@ exercise_service() {
 }
 
 echo "== Exposure (systemd-analyze security --offline=true)"
-inside "$programs/tessary-service-helper" install 2>/dev/null
-inside cp "$unit" /root/hardened.service
+inside cp "$packaged" /root/hardened.service
 # The unit as the client wrote it before: its first lines only.
 inside sh -c "grep -E '^(\[|Description=|Wants=|After=|Type=|ExecStart=|WantedBy=|\$)' /root/hardened.service >/root/before.service"
 # The unit without its hardening: the lines that are not about the sandbox.
@@ -200,9 +204,9 @@ for variant in before hardened; do
   echo "  $variant: $(inside systemd-analyze security --offline=true /root/Tessary.service 2>/dev/null | tail -n 1)"
 done
 
-echo "== Tessarysvc as a service without the desktop: tessary-service-helper install, systemctl"
-check "unit installed: $(inside stat -c '%U:%G %a' "$unit"), $(inside systemctl is-enabled Tessary), $(state)" \
-  is_state "inactive (dead)"
+echo "== Tessarysvc as a service without the desktop: systemctl enable, start"
+inside systemctl enable Tessary 2>/dev/null
+check "unit enabled: $(inside systemctl is-enabled Tessary), $(state)" is_state "inactive (dead)"
 exercise_service hardened
 
 echo "== Restart=on-failure: the service killed"
@@ -219,20 +223,20 @@ check "  ... with a new main PID ($pid -> $(prop MainPID)), restarts counted: $(
 inside systemctl stop Tessary
 
 echo "== The same without the hardening"
-inside cp /root/plain.service "$unit"
+inside cp /root/plain.service "$override"
 inside systemctl daemon-reload
 exercise_service plain
 check "the hardened unit changes none of this (logs, status log, owners and modes)" \
   diff "$shared/plain.seen" "$shared/hardened.seen"
 # Without UMask the new logs come out 0640 and the group cannot write them.
-inside cp /root/before.service "$unit"
+inside cp /root/before.service "$override"
 inside systemctl daemon-reload
 reset_data_folder
 inside systemctl start Tessary
 wait_until 15 status_log_ends_run || true
 inside systemctl stop Tessary
 echo "  the unit as it was before (no UMask) leaves the logs: $(data_modes | grep '\.log' | tr '\n' ' ')"
-inside cp /root/hardened.service "$unit"
+inside rm "$override"
 inside systemctl daemon-reload
 
 echo "== Hardening directives this container lets us prove"
@@ -241,7 +245,7 @@ echo "== Hardening directives this container lets us prove"
 # hardened; when the container refuses it already, it proves nothing here.
 hardening=()
 while IFS= read -r line; do hardening+=(-p "$line"); done < <(
-  inside sed -n '/^\[Service\]/,/^\[/p' "$unit" | grep -E '^[A-Za-z]+=' |
+  inside sed -n '/^\[Service\]/,/^\[/p' "$packaged" | grep -E '^[A-Za-z]+=' |
     grep -vE '^(Type|ExecStart|Restart|RestartSec)=')
 probe() { # directive command
   local bare=0 hardened=0
@@ -279,7 +283,7 @@ echo "  -     ProtectKernelModules, SystemCallArchitectures=native, PrivateMount
 echo "        (no kernel modules here, no foreign binaries; RemoveIPC does not apply to root)"
 
 echo "== The desktop client's service operations (service-control-driver, as root)"
-inside "$programs/tessary-service-helper" remove 2>/dev/null
+inside systemctl disable Tessary 2>/dev/null
 inside cp /mnt/tessary/service-control-driver "$programs/"
 reset_data_folder
 # Runs one operation; sets ms (how long it took) and said (what it printed).
@@ -290,9 +294,9 @@ operation() {
   ms=$(($(now_ms) - t))
 }
 operation install
-check "install: \"$said\" after $ms ms, unit $(inside stat -c '%U:%G %a' "$unit"), $(inside systemctl is-enabled Tessary), $(state)" \
+check "install: \"$said\" after $ms ms, the package's unit $(inside systemctl is-enabled Tessary), none written in /etc, $(state)" \
   eval '[ "$said" = "install: true" ] && [ "$(inside systemctl is-enabled Tessary)" = enabled ] &&
-        is_state "inactive (dead)"'
+        ! inside test -e '"$override"' && is_state "inactive (dead)"'
 operation start
 check "start: \"$said\" after $ms ms (it waits for readiness), $(state), status \"$(prop StatusText)\"" \
   eval '[ "$said" = "start: true" ] && is_state "active (running)"'
@@ -328,27 +332,47 @@ check "restart of the stopped service: \"$said\" after $ms ms, $(state)" \
 operation stop
 stopped=$said
 operation remove
-check "stop, remove: \"$stopped\", \"$said\"; unit file gone, $(prop LoadState), $(state)" \
-  eval '[ "$stopped" = "stop: true" ] && [ "$said" = "remove: true" ] && ! inside test -e '"$unit"' &&
-        ! inside test -e /etc/systemd/system/multi-user.target.wants/Tessary.service &&
-        [ "$(prop LoadState)" = not-found ] && [ "$(prop ActiveState)" = inactive ]'
+check "stop, remove: \"$stopped\", \"$said\"; the package's unit $(inside systemctl is-enabled Tessary), $(state)" \
+  eval '[ "$stopped" = "stop: true" ] && [ "$said" = "remove: true" ] && ! inside test -e '"$wants"' &&
+        [ "$(inside systemctl is-enabled Tessary)" = disabled ] && [ "$(prop ActiveState)" = inactive ]'
 operation start
-check "start without a service: \"$said\"" equals "$said" "start: false"
 operation remove
-check "remove without a service: \"$said\"" equals "$said" "remove: false"
+check "remove of the running service stops it first: \"$said\", $(state)" \
+  eval '[ "$said" = "remove: true" ] && [ "$(prop ActiveState)" = inactive ]'
 inside rm "$programs/service-control-driver"
 
+echo "== The helper refuses programs that a user could change"
+inside install -d -o alice /home/alice/build
+inside cp "$programs/Tessarysvc" "$programs/tessary-service-helper" /home/alice/build/
+rc=0
+said=$(inside /home/alice/build/tessary-service-helper install 2>&1) || rc=$?
+check "a build in a folder alice owns: exit $rc, \"$said\"" \
+  eval '[ $rc = 6 ] && ! inside test -e '"$override"' && [ "$(inside systemctl is-enabled Tessary)" = disabled ]'
+rc=0
+said=$(inside setpriv --reuid=alice --regid=alice --init-groups "$programs/tessary-service-helper" install 2>&1) || rc=$?
+check "run by alice: exit $rc, \"$said\"" test $rc = 3
+
 echo "== Maintainer scripts"
-inside "$programs/tessary-service-helper" install 2>/dev/null
-inside systemctl start Tessary
+inside systemctl enable --now Tessary 2>/dev/null
 pid=$(prop MainPID)
-inside sed -i '/^UMask=/d' "$unit" # an older unit, as an earlier version wrote it
 inside dpkg -i /mnt/tessary/tessary.deb >"$shared/dpkg.log" 2>&1
-check "upgrade: unit written anew, service restarted ($pid -> $(prop MainPID)), $(state)" \
-  eval 'inside grep -qx UMask=0007 '"$unit"' && [ "$(prop MainPID)" != '"$pid"' ] && is_state "active (running)"'
+check "upgrade: service restarted ($pid -> $(prop MainPID)), $(inside systemctl is-enabled Tessary), $(state)" \
+  eval '[ "$(prop MainPID)" != '"$pid"' ] && is_state "active (running)" &&
+        [ "$(inside systemctl is-enabled Tessary)" = enabled ]'
+# A unit an earlier version wrote into /etc, without UMask: the package's takes over.
+inside systemctl disable --now Tessary 2>/dev/null
+inside sh -c "sed '/^UMask=/d' $packaged >$override"
+inside systemctl daemon-reload
+inside systemctl enable --now Tessary 2>/dev/null
+pid=$(prop MainPID)
+inside dpkg -i /mnt/tessary/tessary.deb >"$shared/dpkg.log" 2>&1
+check "upgrade from a unit in /etc: that one gone, the package's $(inside systemctl is-enabled Tessary), restarted ($pid -> $(prop MainPID)), $(state)" \
+  eval '! inside test -e '"$override"' && [ "$(prop FragmentPath)" = '"$packaged"' ] &&
+        [ "$(prop MainPID)" != '"$pid"' ] && is_state "active (running)"'
 inside dpkg -r tessary >"$shared/dpkg.log" 2>&1
-check "remove: service stopped and its unit gone ($(prop LoadState), $(state)), data folder kept" \
-  eval '! inside test -e '"$unit"' && [ "$(prop ActiveState)" = inactive ] && inside test -s '"$data"'/accounts.dat'
+check "remove: service stopped and disabled ($(prop LoadState), $(state)), data folder kept" \
+  eval '! inside test -e '"$wants"' && [ "$(prop ActiveState)" = inactive ] &&
+        inside test -s '"$data"'/accounts.dat'
 inside dpkg -P tessary >"$shared/dpkg.log" 2>&1
 check "purge: data folder kept and said so: $(grep -o 'the data folder .* is kept' "$shared/dpkg.log")" \
   inside test -s "$data/accounts.dat"

@@ -5,6 +5,7 @@
 #include "resources/string_table.h"
 #include "service/service_main.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -21,6 +22,15 @@ void BlockControlSignalsAtStart(int, char**, char**) {
 [[gnu::section(".preinit_array"),
   gnu::used]] void (*const kPreInit)(int, char**, char**) = BlockControlSignalsAtStart;
 
+// Started from a shell rather than by systemd: the program log says so in
+// its own words; the person who typed the command is told what to do.
+void TellPersonAtTheTerminal() {
+    std::fputs("Tessarysvc runs under systemd and does nothing when started from a shell.\n"
+               "Start the service with:  sudo systemctl enable --now Tessary\n"
+               "Or run one update now:   tessaryctl update\n",
+               stderr);
+}
+
 } // namespace
 
 int main() {
@@ -36,8 +46,12 @@ int main() {
 
     const platform::SERVICE_TABLE_ENTRYA table[] = {{kServiceName, ServiceMain},
                                                     {nullptr, nullptr}};
-    if (!platform::StartServiceCtrlDispatcherA(table))
-        CLogger::LogProgramEvent("[Service] StartServiceCtrlDispatcher error = " +
-                                 std::to_string(platform::GetLastError()) + "\n");
+    if (!platform::StartServiceCtrlDispatcherA(table)) {
+        const unsigned long error = platform::GetLastError();
+        CLogger::LogProgramEvent(
+            "[Service] StartServiceCtrlDispatcher error = " + std::to_string(error) + "\n");
+        if (error == platform::ERROR_FAILED_SERVICE_CONTROLLER_CONNECT)
+            TellPersonAtTheTerminal();
+    }
     return 0;
 }

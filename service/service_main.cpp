@@ -5,6 +5,8 @@
 #include "platform/sockets.h"
 #include "service/service_loop.h"
 
+#include <cstdio>
+#include <mutex>
 #include <string>
 
 using namespace platform;
@@ -32,6 +34,18 @@ void PauseOrContinue(CServiceState& state, bool pause, const char* logLine) {
     });
     CLogger::LogProgramEvent(logLine);
     ReportFromHandler(state);
+}
+
+// An administrator reading `journalctl -u Tessary` learns why the service
+// does nothing. Standard error only (the journal, under systemd): the
+// program log keeps its own lines.
+void TellJournalWhenIdle(const CSharedData& data) {
+    std::lock_guard lock(data.mutex);
+    if (data.accounts.GetCount() == 0)
+        std::fprintf(stderr,
+                     "Tessary: no accounts in %s: nothing to update. Add one with "
+                     "tessaryctl or the desktop client, then restart the service.\n",
+                     AccountsFilePath().c_str());
 }
 
 } // namespace
@@ -66,6 +80,7 @@ void ServiceMain(unsigned long, char**) {
 
     // Reported running before the data is there: loading never fails.
     TheSharedData().Load();
+    TellJournalWhenIdle(TheSharedData());
     CLogger::LogProgramEvent("[Service] Starting service loop");
     RunServiceLoop(state, CheckIntervalOfThisBuild(kCheckInterval), RetryWaitsOfThisBuild());
 

@@ -2,31 +2,27 @@
 
 #include "platform/program_paths.h"
 
+#include <string_view>
+
 namespace {
 
 constexpr const char* kProgramPlaceholder = "@SERVICE_PROGRAM@";
 constexpr const char* kServiceProgramName = "Tessarysvc";
 
-// One quoted word of ExecStart: quotes and backslashes escaped, and '%' and
-// '$' doubled so that neither a specifier nor a variable is expanded.
+// Characters systemd refuses in the program path of ExecStart ('"', '\\',
+// '\''), and '$', which it takes literally in the path but expands in the
+// program's argv[0], while the "$$" that would keep it literal there names
+// another file.
+constexpr std::string_view kCharactersSystemdCannotRun = "\"'\\$";
+
+// One quoted word of ExecStart, for a path that passed ExecPathProblem: '%'
+// doubled so that no specifier is expanded.
 std::string QuotedExecPath(const std::string& path) {
     std::string quoted = "\"";
     for (char c : path) {
-        switch (c) {
-        case '"':
-        case '\\':
-            quoted += '\\';
-            quoted += c;
-            break;
-        case '%':
-            quoted += "%%";
-            break;
-        case '$':
-            quoted += "$$";
-            break;
-        default:
-            quoted += c;
-        }
+        quoted += c;
+        if (c == '%')
+            quoted += '%';
     }
     return quoted + "\"";
 }
@@ -37,8 +33,18 @@ std::string ServiceProgramBeside(const std::string& clientProgramPath) {
     return platform::ProgramBeside(clientProgramPath, kServiceProgramName);
 }
 
-std::string FillServiceUnit(const std::string& unitTemplate, const std::string& programPath) {
+std::string ExecPathProblem(const std::string& programPath) {
     if (!platform::UsableProgramPath(programPath))
+        return "not an absolute path, or a control character in it";
+    if (!platform::IsUtf8(programPath))
+        return "not UTF-8, as unit files must be";
+    if (programPath.find_first_of(kCharactersSystemdCannotRun) != std::string::npos)
+        return "one of \" ' \\ $ in it";
+    return std::string();
+}
+
+std::string FillServiceUnit(const std::string& unitTemplate, const std::string& programPath) {
+    if (!ExecPathProblem(programPath).empty())
         return std::string();
     const std::string placeholder = kProgramPlaceholder;
     const std::string replacement = QuotedExecPath(programPath);
@@ -52,6 +58,10 @@ std::string FillServiceUnit(const std::string& unitTemplate, const std::string& 
     }
     unit.append(unitTemplate, start, std::string::npos);
     return unit;
+}
+
+std::string ExecStartLine(const std::string& programPath) {
+    return FillServiceUnit("ExecStart=" + std::string(kProgramPlaceholder), programPath);
 }
 
 std::string ServiceUnitText(const std::string& programPath) {

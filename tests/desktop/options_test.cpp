@@ -9,6 +9,7 @@
 #include "desktop/dialogs/options_dlg.h"
 #include "desktop/dialogs/styled_label.h"
 #include "desktop/options_command.h"
+#include "platform/program_paths.h"
 #include "platform/ui/message_box.h"
 #include "tests/desktop/message_box_recorder.h"
 #include "tests/desktop/systemd_stand_ins.h"
@@ -154,7 +155,8 @@ private slots:
         const QString stop = "systemctl stop --no-block Tessary.service";
         const QStringList none;
         const QStringList install = {reload, enable, start};
-        const QStringList uninstall = {stop, disable, reload};
+        const QString stopAndWait = "systemctl stop Tessary.service";
+        const QStringList uninstall = {stop, stopAndWait, disable, reload};
 
         QTest::newRow("0 to 0") << 0 << 0 << none << false << none << none << true << false << 0
                                 << false;
@@ -187,13 +189,13 @@ private slots:
             << 2 << 1 << QStringList{start} << false << install
             << QStringList{"Service install succeeded"} << false << true << 1 << false;
         QTest::newRow("1 to 0, remove fails")
-            << 1 << 0 << QStringList{disable} << true << QStringList{stop, disable}
+            << 1 << 0 << QStringList{disable} << true << QStringList{stop, stopAndWait, disable}
             << QStringList{"Service uninstall failed"} << true << true << 0 << false;
         QTest::newRow("1 to 2, remove fails")
-            << 1 << 2 << QStringList{disable} << true << QStringList{stop, disable}
+            << 1 << 2 << QStringList{disable} << true << QStringList{stop, stopAndWait, disable}
             << QStringList{"Service uninstallfailed"} << false << true << 2 << false;
         QTest::newRow("1 to 0, service removed by other means")
-            << 1 << 0 << QStringList{stop} << false << QStringList{stop, disable}
+            << 1 << 0 << QStringList{stop} << false << QStringList{stop}
             << QStringList{"Service uninstall failed"} << true << false << 0 << false;
         QTest::newRow("1 to 1, restart fails silently")
             << 1 << 1 << QStringList{stop, start} << true << QStringList{stop, start} << none
@@ -212,6 +214,9 @@ private slots:
         QFETCH(bool, messageBox);
         if (geteuid() != 0)
             QSKIP("the client takes the unit steps itself only as root");
+        if (const std::string why = WhyTheBuildCannotBeInstalled(platform::OwnProgramPath());
+            !why.empty())
+            QSKIP(why.c_str());
 
         CSystemdStandIns standIns;
         for (const QString& request : failing)

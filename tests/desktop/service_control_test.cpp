@@ -48,8 +48,18 @@ protected:
     void SetUp() override {
         if (::geteuid() != 0)
             GTEST_SKIP() << "the client takes the unit steps itself only as root";
+        if (const std::string why = WhyTheBuildCannotBeInstalled(platform::OwnProgramPath());
+            !why.empty())
+            GTEST_SKIP() << why;
     }
 };
+
+// The helper acts only as root, and only on a build that root alone controls.
+std::string WhyTheHelperCannotInstall() {
+    if (::geteuid() != 0)
+        return "the helper acts only as root";
+    return WhyTheBuildCannotBeInstalled(kHelper);
+}
 
 struct OperationCase {
     const char* name;
@@ -67,6 +77,7 @@ TEST_F(ServiceControlAsRoot, EachOperationSendsItsRequestsInOrder) {
     const std::string disable = "systemctl disable Tessary.service";
     const std::string start = "systemctl start Tessary.service";
     const std::string stop = "systemctl stop --no-block Tessary.service";
+    const std::string stopAndWait = "systemctl stop Tessary.service";
     const OperationCase cases[] = {
         {"install", InstallService, false, {}, Lines({reload, enable}), true, true},
         {"install over an installed unit",
@@ -91,14 +102,28 @@ TEST_F(ServiceControlAsRoot, EachOperationSendsItsRequestsInOrder) {
          Lines({reload, enable, reload}),
          false,
          false},
-        {"remove", RemoveService, true, {}, Lines({disable, reload}), true, false},
-        {"remove, disable fails", RemoveService, true, {disable}, Lines({disable}), false, true},
-        {"remove without a unit", RemoveService, false, {}, Lines({disable}), false, false},
+        // Removing stops the service first: it would run on with its unit gone.
+        {"remove", RemoveService, true, {}, Lines({stopAndWait, disable, reload}), true, false},
+        {"remove, stop fails",
+         RemoveService,
+         true,
+         {stopAndWait},
+         Lines({stopAndWait}),
+         false,
+         true},
+        {"remove, disable fails",
+         RemoveService,
+         true,
+         {disable},
+         Lines({stopAndWait, disable}),
+         false,
+         true},
+        {"remove without a unit", RemoveService, false, {}, "", false, false},
         {"remove, reload fails",
          RemoveService,
          true,
          {reload},
-         Lines({disable, reload}),
+         Lines({stopAndWait, disable, reload}),
          false,
          false},
         {"start", StartService, true, {}, Lines({start}), true, true},
@@ -153,7 +178,7 @@ TEST_F(ServiceControlAsRoot, NothingIsAskedWhenSystemdIsNotRunning) {
 }
 
 // Runs the operation in a child process as an unprivileged user ("nobody"
-// when this process is root) and gives its result; nullopt when the child
+// as its effective user when this process is root) and gives its result; nullopt when the child
 // could not get there.
 std::optional<bool> AsUnprivilegedUser(const std::function<bool()>& operation) {
     constexpr int kCannotRun = 3;
@@ -161,8 +186,10 @@ std::optional<bool> AsUnprivilegedUser(const std::function<bool()>& operation) {
     if (child == 0) {
         if (::geteuid() == 0) {
             const passwd* nobody = ::getpwnam("nobody");
+            // Root stays the real user, so that the pkexec stand-in can make
+            // the helper root again, as the real pkexec does.
             if (nobody == nullptr || ::setgroups(0, nullptr) != 0 ||
-                ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+                ::setresgid(0, nobody->pw_gid, 0) != 0 || ::setresuid(0, nobody->pw_uid, 0) != 0)
                 ::_exit(kCannotRun);
             ::prctl(PR_SET_DUMPABLE, 1);
         }
@@ -180,6 +207,8 @@ std::optional<bool> AsUnprivilegedUser(const std::function<bool()>& operation) {
 // A client that is not root has its helper write and remove the unit,
 // through pkexec; it starts and stops the service by itself.
 TEST(UnprivilegedServiceControl, InstallsAndRemovesThroughTheHelper) {
+    if (const std::string why = WhyTheHelperCannotInstall(); !why.empty())
+        GTEST_SKIP() << why;
     CSystemdStandIns standIns;
     standIns.OpenToEveryone();
     const std::string helper = kHelper;
@@ -201,8 +230,8 @@ TEST(UnprivilegedServiceControl, InstallsAndRemovesThroughTheHelper) {
     standIns.ClearRequests();
     EXPECT_EQ(AsUnprivilegedUser(RemoveService), true);
     EXPECT_EQ(standIns.RequestLog(),
-              Lines({"pkexec " + helper + " remove", "systemctl disable Tessary.service",
-                     "systemctl daemon-reload"}));
+              Lines({"pkexec " + helper + " remove", "systemctl stop Tessary.service",
+                     "systemctl disable Tessary.service", "systemctl daemon-reload"}));
     EXPECT_FALSE(FileExists(standIns.UnitFilePath()));
 
     // The administrator refuses: nothing happens.
@@ -236,6 +265,8 @@ int RunHelper(const std::vector<std::string>& arguments) {
 }
 
 TEST(ServiceHelper, TakesItsTwoVerbsAndNothingElse) {
+    if (const std::string why = WhyTheHelperCannotInstall(); !why.empty())
+        GTEST_SKIP() << why;
     CSystemdStandIns standIns;
     EXPECT_EQ(RunHelper({"install"}), 0);
     EXPECT_EQ(ReadWholeFile(standIns.UnitFilePath()), UnitBeside(kHelper));
@@ -243,7 +274,8 @@ TEST(ServiceHelper, TakesItsTwoVerbsAndNothingElse) {
     EXPECT_FALSE(FileExists(standIns.UnitFilePath()));
     EXPECT_EQ(standIns.RequestLog(),
               Lines({"systemctl daemon-reload", "systemctl enable Tessary.service",
-                     "systemctl disable Tessary.service", "systemctl daemon-reload"}));
+                     "systemctl stop Tessary.service", "systemctl disable Tessary.service",
+                     "systemctl daemon-reload"}));
 
     standIns.ClearRequests();
     const std::vector<std::string> refused[] = {
@@ -267,13 +299,15 @@ TEST(ServiceHelper, TakesItsTwoVerbsAndNothingElse) {
 // Run through pkexec the helper is root for someone else: the variables
 // that point it at other programs and folders are not listened to.
 TEST(ServiceHelper, UnderPkexecTakesNoPathsFromTheEnvironment) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the helper acts only as root";
     if (FileExists("/run/systemd/system"))
         GTEST_SKIP() << "systemd runs this machine: the helper would install for real";
     CSystemdStandIns standIns;
     ::setenv("PKEXEC_UID", "1000", 1);
     const int status = RunHelper({"install"});
     ::unsetenv("PKEXEC_UID");
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, 4) << "systemd is not running";
     EXPECT_EQ(standIns.RequestLog(), "");
     EXPECT_FALSE(FileExists(standIns.UnitFilePath()));
 }

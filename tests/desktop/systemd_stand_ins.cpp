@@ -1,6 +1,7 @@
 #include "tests/desktop/systemd_stand_ins.h"
 
 #include "desktop/systemd_access.h"
+#include "platform/common_folders.h"
 #include "service/service_unit.h"
 
 #include <cstdlib>
@@ -22,21 +23,26 @@ std::string TempFolder() {
 
 CSystemdStandIns::CSystemdStandIns() : m_folder(TempFolder()) {
     std::filesystem::create_directory(UnitFolder());
+    std::filesystem::create_directory(PackagedUnitFolder());
     std::ofstream(LogPath()).flush();
     std::ofstream(FailuresPath()).flush();
     SetSystemdRunning(true);
     // pkexec's refusal (the password dialog dismissed) is 126.
     WriteStandIn("systemctl", "1", "exit 0");
-    WriteStandIn("pkexec", "126", "exec \"$@\"");
+    // Root again, as the real pkexec makes its command, where the caller
+    // kept root as its real user (AsUnprivilegedUser in the tests).
+    WriteStandIn("pkexec", "126",
+                 "exec perl -e '$> = 0; $< = 0; exec { $ARGV[0] } @ARGV; exit 127' \"$@\"");
     ::setenv(kSystemctlVariable, (m_folder + "/systemctl").c_str(), 1);
     ::setenv(kPkexecVariable, (m_folder + "/pkexec").c_str(), 1);
     ::setenv(kUnitFolderVariable, UnitFolder().c_str(), 1);
+    ::setenv(kPackagedUnitFolderVariable, PackagedUnitFolder().c_str(), 1);
     ::setenv(kSystemdRunningVariable, RunningMark().c_str(), 1);
 }
 
 CSystemdStandIns::~CSystemdStandIns() {
-    for (const char* variable :
-         {kSystemctlVariable, kPkexecVariable, kUnitFolderVariable, kSystemdRunningVariable})
+    for (const char* variable : {kSystemctlVariable, kPkexecVariable, kUnitFolderVariable,
+                                 kPackagedUnitFolderVariable, kSystemdRunningVariable})
         ::unsetenv(variable);
     std::error_code ignored;
     if (!m_folder.empty())
@@ -58,6 +64,10 @@ void CSystemdStandIns::WriteStandIn(const std::string& name, const std::string& 
 
 std::string CSystemdStandIns::UnitFilePath() const {
     return UnitFolder() + "/" + kServiceUnitName;
+}
+
+std::string CSystemdStandIns::PackagedUnitFilePath() const {
+    return PackagedUnitFolder() + "/" + kServiceUnitName;
 }
 
 std::string CSystemdStandIns::RequestLog() const {
@@ -86,4 +96,14 @@ void CSystemdStandIns::OpenToEveryone() {
     for (const std::string& folder : {m_folder, UnitFolder()})
         ::chmod(folder.c_str(), 0777);
     ::chmod(LogPath().c_str(), 0666);
+}
+
+std::string WhyTheBuildCannotBeInstalled(const std::string& programBeside) {
+    std::string reason;
+    const std::string program = ServiceProgramBeside(programBeside);
+    if (platform::CheckFolderTrust(program, &reason, platform::FolderRole::ProgramFile) ==
+        platform::FolderTrust::Trusted)
+        return std::string();
+    return "the helper refuses to install " + program + " from this build" +
+           (reason.empty() ? std::string() : ": " + reason);
 }

@@ -1,11 +1,13 @@
-// Recording stand-ins for systemctl and pkexec, with a unit folder and a
-// "systemd is running" mark of their own, all in a temporary folder that the
-// service control is pointed at through its variables. Undone with the object.
+// Recording stand-ins for systemctl and pkexec, with a unit folder, a
+// package's unit folder and a "systemd is running" mark of their own, all in
+// a temporary folder that the service control is pointed at through its
+// variables. Undone with the object.
 //
 // Each stand-in appends its request ("systemctl enable Tessary.service",
 // "pkexec /path/tessary-service-helper install") to one request log and
 // fails it when the test listed it; pkexec then runs the rest of its command
-// line, as the real one does once the administrator agreed.
+// line as root (when its caller's real user is root), as the real one does
+// once the administrator agreed.
 #pragma once
 
 #include <string>
@@ -20,6 +22,9 @@ public:
     const std::string& Folder() const { return m_folder; }
     std::string UnitFolder() const { return m_folder + "/units"; }
     std::string UnitFilePath() const;
+    // The package's unit folder, empty at first.
+    std::string PackagedUnitFolder() const { return m_folder + "/packaged"; }
+    std::string PackagedUnitFilePath() const;
 
     // Every request so far, one line each.
     std::string RequestLog() const;
@@ -39,3 +44,8 @@ private:
 
     std::string m_folder;
 };
+
+// Why the service cannot be installed from the program beside this test
+// program: the helper refuses a service program that, or a folder above
+// which, is not root's alone (a checkout a user owns). "" when it can be.
+std::string WhyTheBuildCannotBeInstalled(const std::string& programBeside);

@@ -237,6 +237,8 @@ TEST_F(ServiceHardeningTest, ServiceIsUndumpable) {
     if (::geteuid() == 0) {
         if (!MakeUser())
             GTEST_SKIP() << m_skipReason;
+        if (const std::string why = m_user.WhyCannotRun(TESSARY_SERVICE_PROGRAM); !why.empty())
+            GTEST_SKIP() << why;
         options.asUser = true;
         options.uid = m_user.Uid();
         options.gid = m_user.Gid();

@@ -114,15 +114,58 @@ protected:
         EXPECT_TRUE(WaitForProgramLog("[Service] Received stop request\n"));
     }
 
+    // Starts the service with its standard error on a socket, named as the
+    // journal's stream; the test's end of it, or -1.
+    int StartWithStandardErrorCaptured(const std::string& notifySocket) {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return -1;
+        ServiceProcess::Options options;
+        options.journalFd = ends[1];
+        const bool started = m_service.Start(notifySocket, options);
+        ::close(ends[1]);
+        if (!started)
+            ::close(ends[0]);
+        return started ? ends[0] : -1;
+    }
+
     std::unique_ptr<NotifySocket> m_notify;
     ServiceProcess m_service;
 };
 
+// Started from a shell: the program log gets its line, the person at the
+// terminal is told how to start the service or run one update.
 TEST_F(ServiceProgramTest, StartedWithoutServiceManagerLogsDispatcherErrorAndExitsZero) {
-    ASSERT_TRUE(m_service.Start(""));
+    const int terminal = StartWithStandardErrorCaptured("");
+    ASSERT_GE(terminal, 0);
+    const std::string said = ReadToEnd(terminal);
+    ::close(terminal);
     EXPECT_EQ(m_service.WaitForExit(), 0);
     EXPECT_EQ(ReadWholeFile(CLogger::ProgramLogPath()),
               "[Service] StartServiceCtrlDispatcher error = 1063\r\n\r\n");
+    EXPECT_TRUE(
+        said.ends_with("Tessarysvc runs under systemd and does nothing when started from a shell.\n"
+                       "Start the service with:  sudo systemctl enable --now Tessary\n"
+                       "Or run one update now:   tessaryctl update\n"))
+        << said;
+}
+
+// Without accounts the journal says why the service does nothing; the
+// program log keeps only its own lines.
+TEST_F(ServiceProgramTest, WithoutAccountsTellsTheJournalWhyItIsIdle) {
+    const int journal = StartWithStandardErrorCaptured(m_notify->Path());
+    ASSERT_GE(journal, 0);
+    ASSERT_EQ(m_notify->Receive(), kRunning);
+    ASSERT_TRUE(WaitForProgramLog("[Service] Starting service loop"));
+    StopService(SIGTERM);
+    const std::string echoed = ReadToEnd(journal);
+    ::close(journal);
+
+    const std::string idle = "Tessary: no accounts in " + AccountsFilePath() +
+                             ": nothing to update. Add one with tessaryctl or the desktop "
+                             "client, then restart the service.\n";
+    EXPECT_NE(echoed.find(idle), std::string::npos) << echoed;
+    EXPECT_EQ(ProgramLogLines().find("no accounts"), std::string::npos);
 }
 
 TEST_F(ServiceProgramTest, FirstPassUpdatesAndEveryControlIsAnswered) {
@@ -276,12 +319,8 @@ TEST_F(ServiceProgramTest, EveryLogLineAlsoGoesToTheJournal) {
     accounts.Add(CAccount(accounts, "gone", PasswordDigest("gone"), "127.0.0.1", refusingPort));
     ASSERT_TRUE(accounts.Save());
 
-    int journal[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, journal), 0);
-    ServiceProcess::Options options;
-    options.journalFd = journal[1];
-    ASSERT_TRUE(m_service.Start(m_notify->Path(), options));
-    ::close(journal[1]);
+    const int journal = StartWithStandardErrorCaptured(m_notify->Path());
+    ASSERT_GE(journal, 0);
     ASSERT_EQ(m_notify->Receive(), kRunning);
     // Only the second account fails.
     const std::string refused = "\t" + LoadResString(StringTableKind::Service, IDS_CONNECT_FAILED);
@@ -292,8 +331,8 @@ TEST_F(ServiceProgramTest, EveryLogLineAlsoGoesToTheJournal) {
     }
     ASSERT_NE(statusLog.find(refused), std::string::npos) << statusLog;
     StopService(SIGTERM);
-    const std::string echoed = ReadToEnd(journal[0]);
-    ::close(journal[0]);
+    const std::string echoed = ReadToEnd(journal);
+    ::close(journal);
 
     statusLog = CLogger::ReadStatusLog();
     std::string failureLine = statusLog.substr(statusLog.find(refused) + 1);

@@ -14,8 +14,8 @@ TEST(ServiceUnit, ExecStartReadsBackAsExactlyThePath) {
     const std::pair<const char*, const char*> cases[] = {
         {"/opt/tessary/Tessarysvc", R"("/opt/tessary/Tessarysvc")"},
         {"/opt/my apps/Tessarysvc", R"("/opt/my apps/Tessarysvc")"},
-        {"/opt/100%/$HOME/Tessarysvc", R"("/opt/100%%/$$HOME/Tessarysvc")"},
-        {R"(/opt/a"b\c/Tessarysvc)", R"("/opt/a\"b\\c/Tessarysvc")"},
+        {"/opt/100%/Tessarysvc", R"("/opt/100%%/Tessarysvc")"},
+        {"/opt/caf\xc3\xa9/Tessarysvc", "\"/opt/caf\xc3\xa9/Tessarysvc\""},
     };
     for (auto [path, execStart] : cases)
         EXPECT_EQ(FillServiceUnit(kTemplate, path),
@@ -23,9 +23,13 @@ TEST(ServiceUnit, ExecStartReadsBackAsExactlyThePath) {
             << path;
 }
 
+// systemd refuses '"', '\'' and '\\' in a program path and lines that are not
+// UTF-8; it takes '$' literally in the path but expands it in argv[0], and
+// "$$" names another file.
 TEST(ServiceUnit, RefusesPathsSystemdCannotTake) {
-    for (const char* path :
-         {"", "Tessarysvc", "bin/Tessarysvc", "/opt/a\nExecStartPre=/x", "/opt/tab\there"})
+    for (const char* path : {"", "Tessarysvc", "bin/Tessarysvc", "/opt/a\nExecStartPre=/x",
+                             "/opt/tab\there", "/opt/$HOME/Tessarysvc", "/opt/a\"b/Tessarysvc",
+                             "/opt/a\\b/Tessarysvc", "/opt/a'b/Tessarysvc", "/opt/\xff/Tessarysvc"})
         EXPECT_EQ(FillServiceUnit(kTemplate, path), "") << path;
 }
 

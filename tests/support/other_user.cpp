@@ -97,6 +97,13 @@ COtherUser::~COtherUser() {
         RunUntilDone({"/usr/sbin/groupdel", m_name}, kNoSuchUserOrGroup);
 }
 
+std::string COtherUser::WhyCannotRun(const std::string& program) const {
+    if (RunAs([&] { return ::access(program.c_str(), X_OK) == 0 ? 0 : 1; }) == 0)
+        return std::string();
+    return "the test user " + m_name + " cannot run " + program +
+           " (is the build in a folder other users cannot enter?)";
+}
+
 int COtherUser::RunAs(const std::function<int()>& action, Membership membership) const {
     return FinishesWithin(
                [&] {

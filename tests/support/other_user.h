@@ -23,6 +23,11 @@ public:
     // group it is. False when either could not be created.
     bool Create();
 
+    // Why the user cannot run the program ("" when it can): a checkout in a
+    // folder other users cannot enter (a home folder of mode 0700, one made
+    // by mktemp -d) keeps them from the build.
+    std::string WhyCannotRun(const std::string& program) const;
+
     uid_t Uid() const { return m_uid; }
     gid_t Gid() const { return m_gid; }
     const std::string& Name() const { return m_name; }
