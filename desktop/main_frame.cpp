@@ -4,8 +4,8 @@
 #include "client/host_retrieval.h"
 #include "client/status.h"
 #include "client/update_cycle.h"
+#include "desktop/data_folder_notice.h"
 #include "desktop/host_tree_ctrl.h"
-#include "desktop/service_control.h"
 #include "desktop/web_pages.h"
 #include "desktop/window_bridge.h"
 #include "platform/ui/menu_builder.h"
@@ -19,7 +19,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QSystemTrayIcon>
 
 namespace {
 constexpr int kAddressTimer = 1;
@@ -87,10 +86,17 @@ void CMainFrame::Create() {
     CreateStatusBar();
     CreateMenuBar();
     CreateTrayIcon();
+    WatchServiceWork();
     setWindowIcon(LoadResIcon(IDI_APP));
     RebuildTree();
     StartTimer();
+    WatchDataFolder();
     MakeStartUpDecision();
+}
+
+void CMainFrame::WatchDataFolder() {
+    m_dataFolderNotice = std::make_unique<CDataFolderNotice>(this);
+    m_dataFolderNotice->CheckFolder();
 }
 
 void CMainFrame::CreateTree() {
@@ -138,6 +144,15 @@ void CMainFrame::CreateTrayIcon() {
     m_tray.Create(this, IDR_TRAY, ResString(IDS_MAIN_CAPTION), LoadResIcon(IDI_APP), IDR_TRAY);
 }
 
+void CMainFrame::WatchServiceWork() {
+    // The status bar says what systemd is being asked, and the options that
+    // started it are not offered again until it has ended.
+    connect(&m_serviceWork, &CServiceWork::doingChanged, this, [this](const QString& what) {
+        SetPaneText(what.isEmpty() ? ResString(IDS_IDLE) : what);
+    });
+    connect(&m_serviceWork, &CServiceWork::busyChanged, this, [this] { UpdateCommandStates(); });
+}
+
 void CMainFrame::StartTimer() {
     m_timer.setInterval(kAddressCheckPeriod);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kAddressTimer); });
@@ -181,6 +196,8 @@ void CMainFrame::OnCommand(unsigned id) {
 }
 
 bool CMainFrame::IsCommandEnabled(unsigned id) const {
+    if (id == ID_OPTIONS)
+        return !m_serviceWork.IsBusy();
     if (id != ID_HOST_PROPERTIES)
         return true;
     const int index = m_tree != nullptr ? m_tree->SelectedHostIndex() : -1;
@@ -189,8 +206,9 @@ bool CMainFrame::IsCommandEnabled(unsigned id) const {
 }
 
 void CMainFrame::UpdateCommandStates() {
-    if (auto found = m_actions.find(ID_HOST_PROPERTIES); found != m_actions.end())
-        found->second->setEnabled(IsCommandEnabled(ID_HOST_PROPERTIES));
+    for (unsigned id : {ID_HOST_PROPERTIES, ID_OPTIONS})
+        if (auto found = m_actions.find(id); found != m_actions.end())
+            found->second->setEnabled(IsCommandEnabled(id));
 }
 
 void CMainFrame::OnOpenPage(unsigned id) {
@@ -210,7 +228,7 @@ void CMainFrame::OnOpenPage(unsigned id) {
 
 void CMainFrame::OnRetrieveHosts() {
     if (m_data.options.IsServiceMode()) {
-        RestartService();
+        m_serviceWork.QueueRestart();
         RebuildTree();
         return;
     }
@@ -219,7 +237,7 @@ void CMainFrame::OnRetrieveHosts() {
 
 void CMainFrame::OnRefreshHosts() {
     if (m_data.options.IsServiceMode()) {
-        RestartService();
+        m_serviceWork.QueueRestart();
         RebuildTree();
         return;
     }
@@ -243,13 +261,17 @@ void CMainFrame::OnToggleStatusBar() {
 
 void CMainFrame::OnTrayOpen() {
     if (isMinimized() || isHidden()) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        show();
-        raise();
-        activateWindow();
+        RestoreWindow();
         return;
     }
     showMinimized(); // hides it to the tray
+}
+
+void CMainFrame::RestoreWindow() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void CMainFrame::OnTrayExit() {
@@ -361,9 +383,7 @@ void CMainFrame::changeEvent(QEvent* event) {
 
 void CMainFrame::HideWhenMinimised() {
     // Without a tray to come back from, the window stays in the task bar.
-    const bool trayShown = m_tray.IsInstalled() && !m_tray.IsHidden() &&
-                           QSystemTrayIcon::isSystemTrayAvailable();
-    if (isMinimized() && trayShown)
+    if (isMinimized() && m_tray.IsShownInTray())
         hide();
 }
 

@@ -5,6 +5,7 @@
 
 #include "client/run_scheduler.h"
 #include "client/shared_data.h"
+#include "desktop/service_work.h"
 #include "desktop/tray_notify_icon.h"
 #include "platform/message_window.h"
 
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 
+class CDataFolderNotice;
 class CHostTreeCtrl;
 class CWindowBridge;
 class QAction;
@@ -54,6 +56,9 @@ public:
     void OnUpdateStatus(unsigned statusId, int hostIndex);
     void OnTimer(int timerId);
 
+    // Shows the window, from the tray or the task bar, in front.
+    void RestoreWindow();
+
     void RebuildTree();
     QString PaneText() const;
     void SetPaneText(const QString& text);
@@ -62,6 +67,8 @@ public:
     CTrayNotifyIcon& Tray() { return m_tray; }
     HWND Window() const; // what runs report to
     CRunScheduler& Runs() { return *m_runs; }
+    // The requests to systemd, beside the user-interface thread.
+    CServiceWork& ServiceWork() { return m_serviceWork; }
 
     // Lets a run still working finish within the budget; false if it has not.
     // Afterwards no run waits for this window any more.
@@ -82,6 +89,8 @@ private:
     void CreateStatusBar();
     void CreateMenuBar();
     void CreateTrayIcon();
+    void WatchServiceWork();
+    void WatchDataFolder();
     void StartTimer();
     void MakeStartUpDecision();
 
@@ -117,6 +126,8 @@ private:
     QLabel* m_pane = nullptr;
     CTrayNotifyIcon m_tray;
     QTimer m_timer;
+    CServiceWork m_serviceWork;
+    std::unique_ptr<CDataFolderNotice> m_dataFolderNotice; // the box when saves fail
     std::shared_ptr<CWindowBridge> m_bridge;
     std::unique_ptr<CRunScheduler> m_runs;
     std::map<unsigned, QAction*> m_actions; // menu items by command

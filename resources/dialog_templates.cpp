@@ -230,7 +230,7 @@ std::vector<DialogTemplate> MakeTemplates() {
              {IDC_HEADER_SQUARE, K::WhiteRect, 0, "", 226, 3, 15, 13},
              {IDC_HEADER_RULE, K::Text, 0, "", 0, 32, 276, 8},
              {1003, K::AutoRadioButton, kTab | ControlGroup,
-              "Launch this client when Windows starts.", 47, 58, 144, 10},
+              "Launch this client when I log in.", 47, 58, 144, 10},
              {1004, K::AutoRadioButton, 0, "Run Tessary as a background service.", 47, 72, 144, 10},
              {1005, K::AutoRadioButton, 0, "Do not automatically start Tessary.", 47, 86, 144, 10},
              {1002, K::AutoCheckBox, kTab, "Automatically send an update when my IP changes.", 47,
