@@ -432,6 +432,7 @@ private slots:
         QCOMPARE(DataFixture::Read("hosts.dat"), HostText("b.example", 1, "g"));
         QVERIFY(!frame->Runs().IsBusy());
         QCOMPARE(Connections(), connections);
+        QTRY_VERIFY(!frame->ServiceWork().IsBusy()); // the restart runs beside the window
         QCOMPARE(m_systemd->RequestLog(), std::string(launch == LaunchAsService ? kRestart : ""));
     }
 
@@ -488,6 +489,7 @@ private slots:
         QCOMPARE(DataFixture::ReadQ("hosts.dat"), hostsAfter);
         QCOMPARE(frame->Tree()->FindHostItem(hostIndex), before);
         QVERIFY(!frame->Runs().IsBusy());
+        QTRY_VERIFY(!frame->ServiceWork().IsBusy()); // the restart runs beside the window
         QCOMPARE(m_systemd->RequestLog(), std::string(launch == LaunchAsService ? kRestart : ""));
     }
 
