@@ -174,8 +174,8 @@ bool WriteEntry(const std::string& name, const std::string& programPath, const c
         return false;
     std::string entry = "[Desktop Entry]\nType=Application\n";
     entry += "Name=" + EscapedStringValue(name) + "\n";
-    entry += "Exec=" + exec + (programSwitch != nullptr ? std::string(" ") + programSwitch : "") +
-             "\n";
+    entry +=
+        "Exec=" + exec + (programSwitch != nullptr ? std::string(" ") + programSwitch : "") + "\n";
     if (icon != nullptr)
         entry += std::string("Icon=") + icon + "\n";
     return platform::WriteFileAtomically(folder + "/" + name + ".desktop", entry, kEntryMode) ==

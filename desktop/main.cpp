@@ -20,9 +20,9 @@ void StartUpMessageHandler(QtMsgType type, const QMessageLogContext& context,
     if (type == QtFatalMsg && g_startingUp) {
         const bool displayNamed = !qEnvironmentVariableIsEmpty("DISPLAY") ||
                                   !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-        std::fprintf(stderr, "%s\n",
-                     LoadResString(displayNamed ? IDS_STARTUP_NO_ANSWER : IDS_STARTUP_FAILED)
-                         .c_str());
+        std::fprintf(
+            stderr, "%s\n",
+            LoadResString(displayNamed ? IDS_STARTUP_NO_ANSWER : IDS_STARTUP_FAILED).c_str());
         std::fflush(stderr);
         _exit(1);
     }

@@ -29,8 +29,10 @@ void CServiceWork::QueueRestart() {
     // reads its files when it starts.
     if (!m_waiting.empty() && m_waiting.back().restart)
         return;
-    Add({QString::fromStdString(LoadResString(IDS_RESTARTING_SERVICE)), [] { RestartService(); },
-         {}, true});
+    Add({QString::fromStdString(LoadResString(IDS_RESTARTING_SERVICE)),
+         [] { RestartService(); },
+         {},
+         true});
 }
 
 void CServiceWork::StartNext() {

@@ -8,16 +8,16 @@
 class CMainFrame;
 class CSingleInstance;
 
-
 class CTessaryApp {
 public:
     CTessaryApp();
     ~CTessaryApp();
 
-    // Start-up, in order; the main window is shown (or kept in the tray when
-    // startInTray, the autostart entry's switch, and a tray is there) when it returns true. False: the
-    // program ends, with ExitInstance's status (another client of this user
-    // runs and was shown, or the session ended during the welcome).
+    // Start-up, in order. True: the main window is shown, or kept in the
+    // tray when startInTray (the autostart entry's switch) and a tray is
+    // there. False: the program ends with ExitInstance's status (another
+    // client of this user runs and was shown, or the session ended during
+    // the welcome).
     bool InitInstance(bool startInTray = false);
     // Clean-up after the event loop; the program's exit status.
     int ExitInstance();

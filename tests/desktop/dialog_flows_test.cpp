@@ -32,9 +32,9 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QRadioButton>
-#include <filesystem>
 #include <QSignalSpy>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -324,7 +324,8 @@ private slots:
         // Later saves: one box for each that fails.
         QTRY_VERIFY(!frame.ServiceWork().IsBusy());
         const size_t before = boxes.requests.size();
-        auto optionsConfirmed = WhenModal<COptionsDlg>([](COptionsDlg& d) { ClickButton(d, IDOK); });
+        auto optionsConfirmed =
+            WhenModal<COptionsDlg>([](COptionsDlg& d) { ClickButton(d, IDOK); });
         frame.OnCommand(ID_OPTIONS);
         QVERIFY(*optionsConfirmed);
         QTRY_COMPARE(boxes.requests.size(), before + 1);

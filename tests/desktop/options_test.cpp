@@ -16,9 +16,9 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -300,19 +300,24 @@ private slots:
         QTest::addColumn<bool>("systemdRuns");
         QTest::addColumn<QString>("why");
         QTest::newRow("password dialog dismissed")
-            << 126 << true << "The service was not installed: the administrator's password was not given.";
+            << 126 << true
+            << "The service was not installed: the administrator's password was not given.";
         QTest::newRow("not authorised")
             << 127 << true << "The service was not installed: you are not allowed to install it.";
         QTest::newRow("helper not root")
             << 3 << true << "The service was not installed: you are not allowed to install it.";
         QTest::newRow("systemd not running (helper)")
-            << 4 << true << "The service could not be installed: systemd does not run this computer";
+            << 4 << true
+            << "The service could not be installed: systemd does not run this computer";
         QTest::newRow("systemd not running (client)")
-            << 0 << false << "The service could not be installed: systemd does not run this computer";
+            << 0 << false
+            << "The service could not be installed: systemd does not run this computer";
         QTest::newRow("untrusted folder")
-            << 6 << true << "The service was not installed: the program folder " +
-                                QCoreApplication::applicationDirPath() + ", or a folder above it";
-        QTest::newRow("other failure") << 1 << true << "The service could not be installed or started.";
+            << 6 << true
+            << "The service was not installed: the program folder " +
+                   QCoreApplication::applicationDirPath() + ", or a folder above it";
+        QTest::newRow("other failure")
+            << 1 << true << "The service could not be installed or started.";
     }
     void failedInstallSaysWhyAndStoresTheModeItGoesOnIn() {
         QFETCH(int, pkexecStatus);
