@@ -106,7 +106,9 @@ void CAccountList::Load() {
 }
 
 bool CAccountList::Save() const {
-    if (m_loaded == LoadOutcome::Unreadable)
+    if (m_loaded == LoadOutcome::Unreadable) {
+        ReportSaveFailure(AccountsFilePath());
         return false;
+    }
     return ToSettings().Save(AccountsFilePath());
 }

@@ -102,8 +102,10 @@ void CHostList::Load() {
 }
 
 bool CHostList::Save() const {
-    if (m_loaded == LoadOutcome::Unreadable)
+    if (m_loaded == LoadOutcome::Unreadable) {
+        ReportSaveFailure(HostsFilePath());
         return false;
+    }
     return ToSettings().Save(HostsFilePath());
 }
 

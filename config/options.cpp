@@ -56,7 +56,9 @@ void COptions::Load() {
 }
 
 bool COptions::Save() const {
-    if (m_loaded == LoadOutcome::Unreadable)
+    if (m_loaded == LoadOutcome::Unreadable) {
+        ReportSaveFailure(OptionsFilePath());
         return false;
+    }
     return ToSettings().Save(OptionsFilePath());
 }

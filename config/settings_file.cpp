@@ -4,6 +4,8 @@
 #include "platform/common_folders.h"
 #include "platform/exclusive_file.h"
 
+#include <atomic>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -86,6 +88,19 @@ LoadOutcome CSettingsFile::Load(const std::string& path) {
     }
 }
 
+namespace {
+std::atomic<SaveFailureListener> g_saveFailureListener{nullptr};
+} // namespace
+
+void SetSaveFailureListener(SaveFailureListener listener) {
+    g_saveFailureListener = listener;
+}
+
+void ReportSaveFailure(const std::string& path) {
+    if (SaveFailureListener listener = g_saveFailureListener)
+        listener(path);
+}
+
 bool CSettingsFile::Save(const std::string& path) const {
     const std::string text = Serialize();
     auto save = [&] {
@@ -98,7 +113,11 @@ bool CSettingsFile::Save(const std::string& path) const {
         CreateDataFolder();
         result = save();
     }
-    return result == platform::FileResult::Ok;
+    if (result != platform::FileResult::Ok) {
+        ReportSaveFailure(path);
+        return false;
+    }
+    return true;
 }
 
 bool IsStorableValue(const std::string& value) {

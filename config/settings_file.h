@@ -15,6 +15,14 @@ std::string GetDataFolder();
 // save or a log line that finds the folder gone while the program runs.
 void CreateDataFolder();
 
+// Every save that did not land is reported here, besides the false its save
+// returns (also a record list's refusal to write over a file it could not
+// read), so a program can tell its user that nothing is being stored. The
+// listener runs on the saving thread; none is set by default.
+using SaveFailureListener = void (*)(const std::string& path);
+void SetSaveFailureListener(SaveFailureListener listener);
+void ReportSaveFailure(const std::string& path);
+
 struct CSettingsPair {
     std::string key;
     std::string value;

@@ -123,7 +123,12 @@ std::string DesktopExecValue(const std::string& programPath) {
     return EscapedStringValue(quoted);
 }
 
-bool WriteRunValue(const std::string& name, const std::string& programPath, bool machineWide) {
+namespace {
+
+// The entry; the switch (one word, nothing to quote) follows the program, and
+// an icon name, when given, lets the session show the application's icon.
+bool WriteEntry(const std::string& name, const std::string& programPath, const char* programSwitch,
+                const char* icon, bool machineWide) {
     const std::string exec = DesktopExecValue(programPath);
     const std::string folder = AutostartFolder(machineWide);
     if (exec.empty() || folder.empty() || !UsableValueName(name))
@@ -132,13 +137,24 @@ bool WriteRunValue(const std::string& name, const std::string& programPath, bool
         return false;
     std::string entry = "[Desktop Entry]\nType=Application\n";
     entry += "Name=" + EscapedStringValue(name) + "\n";
-    entry += "Exec=" + exec + "\n";
+    entry +=
+        "Exec=" + exec + (programSwitch != nullptr ? std::string(" ") + programSwitch : "") + "\n";
+    if (icon != nullptr)
+        entry += std::string("Icon=") + icon + "\n";
     return platform::WriteFileAtomically(folder + "/" + name + ".desktop", entry, kEntryMode) ==
            platform::FileResult::Ok;
 }
 
+} // namespace
+
+bool WriteRunValue(const std::string& name, const std::string& programPath, bool machineWide) {
+    return WriteEntry(name, programPath, nullptr, nullptr, machineWide);
+}
+
 bool WriteRunValueForThisProgram() {
-    return WriteRunValue(ApplicationName(), platform::OwnProgramPath(), false);
+    // Started at log-in, the client goes to the tray when there is one.
+    return WriteEntry(ApplicationName(), platform::OwnProgramPath(), kAutostartSwitch,
+                      TESSARY_APP_ID, false);
 }
 
 bool DeleteRunValue(const std::string& name, bool machineWide) {

@@ -23,7 +23,12 @@ std::string DesktopExecValue(const std::string& programPath);
 // the autostart folder when missing. True only when the entry was written.
 bool WriteRunValue(const std::string& name, const std::string& programPath, bool machineWide);
 
-// The entry of the running program, named after the application.
+// The switch the entry of the running program starts it with: the client
+// starts in the tray when the desktop has one.
+inline constexpr char kAutostartSwitch[] = "--in-tray";
+
+// The entry of the running program, named after the application: started
+// with kAutostartSwitch, and showing the application's icon.
 bool WriteRunValueForThisProgram();
 
 // Deletes the entry. False, and nothing changes, when there is none.

@@ -1,4 +1,5 @@
 // Tessary: the desktop client.
+#include "desktop/autostart_entry.h"
 #include "desktop/tessary_app.h"
 #include "platform/process_hardening.h"
 #include "resources/string_table.h"
@@ -17,7 +18,11 @@ QtMessageHandler g_previousHandler = nullptr;
 void StartUpMessageHandler(QtMsgType type, const QMessageLogContext& context,
                            const QString& message) {
     if (type == QtFatalMsg && g_startingUp) {
-        std::fprintf(stderr, "%s\n", LoadResString(IDS_STARTUP_FAILED).c_str());
+        const bool displayNamed = !qEnvironmentVariableIsEmpty("DISPLAY") ||
+                                  !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+        std::fprintf(
+            stderr, "%s\n",
+            LoadResString(displayNamed ? IDS_STARTUP_NO_ANSWER : IDS_STARTUP_FAILED).c_str());
         std::fflush(stderr);
         _exit(1);
     }
@@ -40,7 +45,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(TESSARY_APP_ID));
 
     CTessaryApp app;
-    if (!app.InitInstance())
+    if (!app.InitInstance(QCoreApplication::arguments().contains(QLatin1String(kAutostartSwitch))))
         return app.ExitInstance();
     application.exec();
     return app.ExitInstance();

@@ -5,8 +5,8 @@
 #include "client/logger.h"
 #include "client/status.h"
 #include "client/update_cycle.h"
+#include "desktop/data_folder_notice.h"
 #include "desktop/host_tree_ctrl.h"
-#include "desktop/service_control.h"
 #include "desktop/web_pages.h"
 #include "desktop/window_bridge.h"
 #include "platform/ui/menu_builder.h"
@@ -94,10 +94,17 @@ void CMainFrame::Create() {
     CreateStatusBar();
     CreateMenuBar();
     CreateTrayIcon();
+    WatchServiceWork();
     setWindowIcon(LoadResIcon(IDI_APP));
     RebuildTree();
     StartTimer();
+    WatchDataFolder();
     MakeStartUpDecision();
+}
+
+void CMainFrame::WatchDataFolder() {
+    m_dataFolderNotice = std::make_unique<CDataFolderNotice>(this);
+    m_dataFolderNotice->CheckFolder();
 }
 
 void CMainFrame::CreateTree() {
@@ -143,6 +150,15 @@ void CMainFrame::CreateTrayIcon() {
             [this](std::uintptr_t wParam, std::intptr_t lParam) { OnTrayNotify(wParam, lParam); });
     connect(&m_tray, &CTrayNotifyIcon::command, this, [this](unsigned id) { OnCommand(id); });
     m_tray.Create(this, IDR_TRAY, ResString(IDS_MAIN_CAPTION), LoadResIcon(IDI_APP), IDR_TRAY);
+}
+
+void CMainFrame::WatchServiceWork() {
+    // The status bar says what systemd is being asked, and the options that
+    // started it are not offered again until it has ended.
+    connect(&m_serviceWork, &CServiceWork::doingChanged, this, [this](const QString& what) {
+        SetPaneText(what.isEmpty() ? ResString(IDS_IDLE) : what);
+    });
+    connect(&m_serviceWork, &CServiceWork::busyChanged, this, [this] { UpdateCommandStates(); });
 }
 
 void CMainFrame::StartTimer() {
@@ -191,6 +207,8 @@ void CMainFrame::OnCommand(unsigned id) {
 }
 
 bool CMainFrame::IsCommandEnabled(unsigned id) const {
+    if (id == ID_OPTIONS)
+        return !m_serviceWork.IsBusy();
     if (id != ID_HOST_PROPERTIES)
         return true;
     const int index = m_tree != nullptr ? m_tree->SelectedHostIndex() : -1;
@@ -199,8 +217,9 @@ bool CMainFrame::IsCommandEnabled(unsigned id) const {
 }
 
 void CMainFrame::UpdateCommandStates() {
-    if (auto found = m_actions.find(ID_HOST_PROPERTIES); found != m_actions.end())
-        found->second->setEnabled(IsCommandEnabled(ID_HOST_PROPERTIES));
+    for (unsigned id : {ID_HOST_PROPERTIES, ID_OPTIONS})
+        if (auto found = m_actions.find(id); found != m_actions.end())
+            found->second->setEnabled(IsCommandEnabled(id));
 }
 
 void CMainFrame::OnOpenPage(unsigned id) {
@@ -220,7 +239,7 @@ void CMainFrame::OnOpenPage(unsigned id) {
 
 void CMainFrame::OnRetrieveHosts() {
     if (m_data.options.IsServiceMode()) {
-        RestartService();
+        m_serviceWork.QueueRestart();
         RebuildTree();
         return;
     }
@@ -229,7 +248,7 @@ void CMainFrame::OnRetrieveHosts() {
 
 void CMainFrame::OnRefreshHosts() {
     if (m_data.options.IsServiceMode()) {
-        RestartService();
+        m_serviceWork.QueueRestart();
         RebuildTree();
         return;
     }
@@ -255,13 +274,17 @@ void CMainFrame::OnToggleStatusBar() {
 
 void CMainFrame::OnTrayOpen() {
     if (isMinimized() || isHidden()) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        show();
-        raise();
-        activateWindow();
+        RestoreWindow();
         return;
     }
     showMinimized(); // hides it to the tray
+}
+
+void CMainFrame::RestoreWindow() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void CMainFrame::OnTrayExit() {
@@ -425,9 +448,7 @@ void CMainFrame::changeEvent(QEvent* event) {
 
 void CMainFrame::HideWhenMinimised() {
     // Without a tray to come back from, the window stays in the task bar.
-    const bool trayShown = m_tray.IsInstalled() && !m_tray.IsHidden() &&
-                           QSystemTrayIcon::isSystemTrayAvailable();
-    if (isMinimized() && trayShown)
+    if (isMinimized() && m_tray.IsShownInTray())
         hide();
 }
 

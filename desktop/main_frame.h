@@ -6,6 +6,7 @@
 #include "client/retry_schedule.h"
 #include "client/run_scheduler.h"
 #include "client/shared_data.h"
+#include "desktop/service_work.h"
 #include "desktop/tray_notify_icon.h"
 #include "platform/message_window.h"
 
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 
+class CDataFolderNotice;
 class CHostTreeCtrl;
 class CWindowBridge;
 class QAction;
@@ -56,6 +58,9 @@ public:
     void OnUpdateStatus(unsigned statusId, int hostIndex);
     void OnTimer(int timerId);
 
+    // Shows the window, from the tray or the task bar, in front.
+    void RestoreWindow();
+
     void RebuildTree();
     QString PaneText() const;
     void SetPaneText(const QString& text);
@@ -65,6 +70,8 @@ public:
     const CRetrySchedule& Retry() const { return m_retry; }
     HWND Window() const; // what runs report to
     CRunScheduler& Runs() { return *m_runs; }
+    // The requests to systemd, beside the user-interface thread.
+    CServiceWork& ServiceWork() { return m_serviceWork; }
 
     // Lets a run still working finish within the budget; false if it has not.
     // Afterwards no run waits for this window any more.
@@ -85,6 +92,8 @@ private:
     void CreateStatusBar();
     void CreateMenuBar();
     void CreateTrayIcon();
+    void WatchServiceWork();
+    void WatchDataFolder();
     void StartTimer();
     void MakeStartUpDecision();
 
@@ -130,6 +139,8 @@ private:
     QTimer m_retryTimer;
     CRetrySchedule m_retry;
     bool m_retryRunning = false; // the update run under way or waiting is a retry
+    CServiceWork m_serviceWork;
+    std::unique_ptr<CDataFolderNotice> m_dataFolderNotice; // the box when saves fail
     std::shared_ptr<CWindowBridge> m_bridge;
     std::unique_ptr<CRunScheduler> m_runs;
     std::map<unsigned, QAction*> m_actions; // menu items by command

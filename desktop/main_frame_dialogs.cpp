@@ -3,6 +3,7 @@
 
 #include "client/adapters.h"
 #include "client/logger.h"
+#include "desktop/data_folder_notice.h"
 #include "desktop/dialogs/about_dlg.h"
 #include "desktop/dialogs/account_edits.h"
 #include "desktop/dialogs/accounts_dlg.h"
@@ -13,7 +14,7 @@
 #include "desktop/dialogs/welcome_dlg.h"
 #include "desktop/host_tree_ctrl.h"
 #include "desktop/options_command.h"
-#include "desktop/service_control.h"
+#include "desktop/session_end.h"
 
 namespace {
 constexpr const char* kExitQuestionService =
@@ -36,11 +37,11 @@ void CMainFrame::OnHostProperties() {
     AddressesChanged();
     // The tree shows nothing of the address settings, so it stays as it is.
     if (EditHostByDialog(m_data, index, this) && m_data.options.IsServiceMode())
-        RestartService(); // the service reads hosts.dat only when it starts
+        m_serviceWork.QueueRestart(); // the service reads hosts.dat only when it starts
 }
 
 void CMainFrame::OnOptions() {
-    RunOptionsCommand(this, m_data);
+    RunOptionsCommand(this, m_data, m_serviceWork);
 }
 
 void CMainFrame::OnNewAccount() {
@@ -48,7 +49,7 @@ void CMainFrame::OnNewAccount() {
         return;
     RebuildTree();
     if (m_data.options.IsServiceMode())
-        RestartService();
+        m_serviceWork.QueueRestart();
     else
         OnRefreshHosts();
 }
@@ -58,7 +59,7 @@ void CMainFrame::OnManageAccounts() {
     dialog.DoModal(); // every change is stored by the time it closes
     RebuildTree();
     if (m_data.options.IsServiceMode())
-        RestartService();
+        m_serviceWork.QueueRestart();
 }
 
 void CMainFrame::OnStatusLog() {
@@ -78,15 +79,26 @@ void CMainFrame::OnAbout() {
 }
 
 void CMainFrame::RunFirstRunSequence() {
+    // The session ending closes each dialog as if cancelled: then nothing
+    // more is shown or stored, and the welcome stays due.
+    const int failedSaves = SaveFailureCount();
     CWelcomeDlg welcome(this);
     welcome.DoModal();
+    if (SessionEnding())
+        return;
     OnNewAccount();
+    if (SessionEnding())
+        return;
     CWelcome2Dlg done(this);
     {
         std::lock_guard lock(m_data.mutex);
         done.m_accountsConfigured = m_data.accounts.GetCount() > 0;
     }
+    // Never "configured" when the account could not be stored.
+    done.m_nothingStored = SaveFailureCount() != failedSaves || !DataFolderUsable();
     done.DoModal();
+    if (SessionEnding())
+        return;
     // Whatever the user did, the welcome is not shown again.
     m_data.options.m_showWelcome = 0;
     m_data.options.Save();

@@ -4,61 +4,109 @@
 #include "client/shared_data.h"
 #include "desktop/autostart_entry.h"
 #include "desktop/dialogs/options_dlg.h"
-#include "desktop/service_control.h"
+#include "desktop/service_work.h"
+#include "platform/program_paths.h"
 #include "platform/ui/message_box.h"
+#include "resources/string_table.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <memory>
 
 namespace {
 
-constexpr const char* kInstallFailedText =
-    "The service failed to start. Please note that programs cannot run as services under "
-    "Windows 98 or Windows ME.";
+QString ResString(unsigned id) {
+    return QString::fromStdString(LoadResString(id));
+}
 
 // Leaving the service mode: stop the service, then remove it. Only the
 // removal's outcome is logged; the failure line differs between the two
 // modes that leave it.
-void LeaveServiceMode(const char* failureLine) {
-    StopService();
-    CLogger::LogProgramEvent(RemoveService() ? "Service uninstall succeeded" : failureLine);
+void LeaveServiceMode(CServiceWork& work, const char* failureLine) {
+    work.Queue(ResString(IDS_REMOVING_SERVICE), [failureLine] {
+        StopService();
+        CLogger::LogProgramEvent(RemoveService() ? "Service uninstall succeeded" : failureLine);
+    });
 }
 
-// Entering the service mode: false when the service could not be installed.
-bool EnterServiceMode() {
-    if (!InstallService()) {
+// Entering the service mode, on the service work's thread.
+ServiceChangeOutcome EnterServiceMode() {
+    const ServiceChangeOutcome outcome = InstallServiceWithOutcome();
+    if (outcome != ServiceChangeOutcome::Done) {
         CLogger::LogProgramEvent("Service install failed");
-        return false;
+        return outcome;
     }
     CLogger::LogProgramEvent("Service install succeeded");
     StartService();
-    return true;
+    return outcome;
+}
+
+// Back on the user-interface thread after a failed install: the client goes
+// on without the service, and options.dat says so, or the next start would
+// leave the updates to a service that is not there.
+void GoOnWithoutService(QWidget* parent, CSharedData& data, ServiceChangeOutcome outcome) {
+    data.options.m_launch = LaunchManually;
+    data.options.Save();
+    ShowMessageBox(parent, InstallFailureText(outcome));
 }
 
 // Brings the autostart entry and the service in line with the new mode.
-// False when the service mode was chosen and its installation failed.
-bool ApplyLaunchMode(int launch, bool wasService) {
-    switch (launch) {
+void ApplyLaunchMode(QWidget* parent, CSharedData& data, CServiceWork& work, bool wasService) {
+    switch (data.options.m_launch) {
     case LaunchAtLogon:
         WriteRunValueForThisProgram();
         if (wasService)
-            LeaveServiceMode("Service uninstall failed");
-        return true;
-    case LaunchAsService:
+            LeaveServiceMode(work, "Service uninstall failed");
+        return;
+    case LaunchAsService: {
         DeleteRunValueForThisProgram();
-        if (!wasService)
-            return EnterServiceMode();
-        RestartService();
-        return true;
+        if (wasService) {
+            work.QueueRestart();
+            return;
+        }
+        auto outcome = std::make_shared<ServiceChangeOutcome>(ServiceChangeOutcome::Failed);
+        work.Queue(
+            ResString(IDS_INSTALLING_SERVICE), [outcome] { *outcome = EnterServiceMode(); },
+            [owner = QPointer<QWidget>(parent), &data, outcome] {
+                if (*outcome != ServiceChangeOutcome::Done)
+                    GoOnWithoutService(owner, data, *outcome);
+            });
+        return;
+    }
     case LaunchManually:
         DeleteRunValueForThisProgram();
         if (wasService)
-            LeaveServiceMode("Service uninstallfailed");
-        return true;
+            LeaveServiceMode(work, "Service uninstallfailed");
+        return;
     }
-    return true;
 }
 
 } // namespace
 
-void RunOptionsCommand(QWidget* parent, CSharedData& data) {
+QString InstallFailureText(ServiceChangeOutcome outcome) {
+    QString why;
+    switch (outcome) {
+    case ServiceChangeOutcome::Cancelled:
+        why = ResString(IDS_INSTALL_CANCELLED);
+        break;
+    case ServiceChangeOutcome::NotPermitted:
+        why = ResString(IDS_INSTALL_NOT_PERMITTED);
+        break;
+    case ServiceChangeOutcome::SystemdNotRunning:
+        why = ResString(IDS_INSTALL_NO_SYSTEMD);
+        break;
+    case ServiceChangeOutcome::UntrustedFolder:
+        why = ResString(IDS_INSTALL_UNTRUSTED)
+                  .arg(QFileInfo(QString::fromStdString(platform::OwnProgramPath())).path());
+        break;
+    default:
+        why = ResString(IDS_INSTALL_FAILED);
+        break;
+    }
+    return why + QLatin1Char(' ') + ResString(IDS_INSTALL_GOING_ON);
+}
+
+void RunOptionsCommand(QWidget* parent, CSharedData& data, CServiceWork& work) {
     COptions& options = data.options;
     const bool wasService = options.IsServiceMode();
 
@@ -71,10 +119,5 @@ void RunOptionsCommand(QWidget* parent, CSharedData& data) {
     options.m_launch = dialog.m_launchMode;
     options.m_autoRefresh = dialog.m_autoUpdate;
     options.Save();
-
-    if (!ApplyLaunchMode(options.m_launch, wasService)) {
-        ShowMessageBox(parent, kInstallFailedText);
-        // Until the options are next saved, options.dat keeps the service mode.
-        options.m_launch = LaunchManually;
-    }
+    ApplyLaunchMode(parent, data, work, wasService);
 }

@@ -3,6 +3,7 @@
 #include "desktop/unit_file_steps.h"
 #include "platform/child_process.h"
 #include "platform/program_paths.h"
+#include "platform/test_knobs.h"
 #include "service/service_unit.h"
 
 #include <chrono>
@@ -16,17 +17,30 @@ constexpr const char* kHelperName = "tessary-service-helper";
 // pkexec waits while the administrator types the password.
 constexpr auto kAuthorisationLimit = std::chrono::minutes(5);
 
+// pkexec's own exit statuses; the helper's are its UnitChangeResult.
+constexpr int kPkexecDismissed = 126;
+constexpr int kPkexecNotAuthorised = 127;
+constexpr int kHelperNotRoot = static_cast<int>(UnitChangeResult::NotRoot);
+constexpr int kHelperNoSystemd = static_cast<int>(UnitChangeResult::SystemdNotRunning);
+constexpr int kHelperUntrusted = static_cast<int>(UnitChangeResult::Untrusted);
+
+// Tests take the way through pkexec (a stand-in) although they run as root.
+bool TakesStepsItself() {
+    return ::geteuid() == 0 && !platform::TestKnob("TESSARY_INSTALL_THROUGH_PKEXEC");
+}
+
 // Writing and removing the unit needs root: as root the client takes the
 // steps itself, otherwise its helper takes them, once pkexec has asked for
 // the administrator's password.
-bool ChangeInstallation(UnitChange change) {
+ServiceChangeOutcome ChangeInstallation(UnitChange change) {
     const CSystemdAccess access = SystemdAccessFromEnvironment();
-    if (::geteuid() == 0)
-        return ChangeServiceUnit(access, change).Succeeded();
     if (!SystemdIsRunning(access))
-        return false; // no password asked for a change that cannot be made
+        return ServiceChangeOutcome::SystemdNotRunning; // no password asked in vain
+    if (TakesStepsItself())
+        return OutcomeOfHelperStatus(static_cast<int>(ChangeServiceUnit(access, change).result));
     const std::string helper = platform::ProgramBeside(platform::OwnProgramPath(), kHelperName);
-    return platform::RunProgram(access.pkexec, {helper, VerbOf(change)}, kAuthorisationLimit);
+    return OutcomeOfHelperStatus(platform::RunProgramForExitStatus(
+        access.pkexec, {helper, VerbOf(change)}, kAuthorisationLimit));
 }
 
 // Starting and stopping need no root: systemd asks polkit, whose rule lets
@@ -41,12 +55,34 @@ bool RequestForUnit(std::vector<std::string> arguments) {
 
 } // namespace
 
-bool InstallService() {
+ServiceChangeOutcome OutcomeOfHelperStatus(int exitStatus) {
+    switch (exitStatus) {
+    case 0:
+        return ServiceChangeOutcome::Done;
+    case kPkexecDismissed:
+        return ServiceChangeOutcome::Cancelled;
+    case kPkexecNotAuthorised:
+    case kHelperNotRoot:
+        return ServiceChangeOutcome::NotPermitted;
+    case kHelperNoSystemd:
+        return ServiceChangeOutcome::SystemdNotRunning;
+    case kHelperUntrusted:
+        return ServiceChangeOutcome::UntrustedFolder;
+    default:
+        return ServiceChangeOutcome::Failed;
+    }
+}
+
+ServiceChangeOutcome InstallServiceWithOutcome() {
     return ChangeInstallation(UnitChange::Install);
 }
 
+bool InstallService() {
+    return InstallServiceWithOutcome() == ServiceChangeOutcome::Done;
+}
+
 bool RemoveService() {
-    return ChangeInstallation(UnitChange::Remove);
+    return ChangeInstallation(UnitChange::Remove) == ServiceChangeOutcome::Done;
 }
 
 bool StartService() {

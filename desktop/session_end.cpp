@@ -8,13 +8,19 @@
 
 namespace {
 int g_signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_ending = 0;
 
-// Only a write: the one thing a signal handler may safely do here.
+// A flag and a write: all a signal handler may safely do here.
 void OnSignal(int) {
+    g_ending = 1;
     const char byte = 1;
     [[maybe_unused]] ssize_t written = ::write(g_signalPipe[1], &byte, 1);
 }
 } // namespace
+
+bool SessionEnding() {
+    return g_ending != 0;
+}
 
 bool WatchSessionEnd(std::function<void()> onEnd) {
     if (g_signalPipe[0] < 0 &&

@@ -4,6 +4,7 @@
 #include "client/shared_data.h"
 #include "desktop/main_frame.h"
 #include "desktop/session_end.h"
+#include "desktop/single_instance.h"
 #include "platform/sockets.h"
 
 #include <QApplication>
@@ -19,7 +20,11 @@ constexpr std::chrono::milliseconds kRunGrace{300};
 CTessaryApp::CTessaryApp() = default;
 CTessaryApp::~CTessaryApp() = default;
 
-bool CTessaryApp::InitInstance() {
+bool CTessaryApp::InitInstance(bool startInTray) {
+    // One client per user: a later start shows the running one's window.
+    m_instance = std::make_unique<CSingleInstance>();
+    if (!m_instance->Claim() && CSingleInstance::ActivateRunning())
+        return false;
     // Closing the window ends the program, not the last window going away:
     // a window hidden in the tray is no reason to quit.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -34,17 +39,24 @@ bool CTessaryApp::InitInstance() {
     // The session ending quits without the exit question: exit(), since
     // quit() would first ask every window to close.
     WatchSessionEnd([] { QCoreApplication::exit(0); });
+    m_instance->SetActivateHandler([frame = m_frame.get()] { frame->RestoreWindow(); });
     m_frame->Create();
-    m_frame->show();
+    // Ended during the welcome: gone without showing the window.
+    if (SessionEnding())
+        return false;
+    if (!startInTray || !m_frame->Tray().IsShownInTray())
+        m_frame->show();
     return true;
 }
 
 int CTessaryApp::ExitInstance() {
     const bool runsEnded = m_frame == nullptr || m_frame->EndRuns(kRunGrace);
+    // A request to systemd may wait for minutes (a password dialog left open).
+    const bool serviceWorkEnded = m_frame == nullptr || !m_frame->ServiceWork().IsBusy();
     WSACleanup();
-    if (!runsEnded) {
-        // The worker still waits on the network. Saves are atomic and every
-        // log line is one write, so ending here tears no file.
+    if (!runsEnded || !serviceWorkEnded) {
+        // A worker still waits on the network or on systemd. Saves are atomic
+        // and every log line is one write, so ending here tears no file.
         std::fflush(nullptr);
         std::_Exit(0);
     }

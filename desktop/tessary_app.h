@@ -6,19 +6,25 @@
 #include <memory>
 
 class CMainFrame;
+class CSingleInstance;
 
 class CTessaryApp {
 public:
     CTessaryApp();
     ~CTessaryApp();
 
-    // Start-up, in order; the main window is shown when it returns true.
-    bool InitInstance();
+    // Start-up, in order. True: the main window is shown, or kept in the
+    // tray when startInTray (the autostart entry's switch) and a tray is
+    // there. False: the program ends with ExitInstance's status (another
+    // client of this user runs and was shown, or the session ended during
+    // the welcome).
+    bool InitInstance(bool startInTray = false);
     // Clean-up after the event loop; the program's exit status.
     int ExitInstance();
 
     CMainFrame* MainWindow() const { return m_frame.get(); }
 
 private:
+    std::unique_ptr<CSingleInstance> m_instance;
     std::unique_ptr<CMainFrame> m_frame;
 };

@@ -2,8 +2,18 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QWidget>
+
+bool SessionBusConnected() {
+    return QDBusConnection::sessionBus().isConnected();
+}
+
+bool TrayHostRegistered() {
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus != nullptr && bus->isServiceRegistered(QString::fromLatin1(kTrayHostService));
+}
 
 QEvent::Type TaskbarCreatedEvent() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());

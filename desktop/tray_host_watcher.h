@@ -15,6 +15,11 @@ class QWidget;
 // The bus name of the tray host.
 inline constexpr char kTrayHostService[] = "org.kde.StatusNotifierWatcher";
 
+// Whether a session bus is there at all, and whether the tray host owns its
+// name on it now.
+bool SessionBusConnected();
+bool TrayHostRegistered();
+
 // The TaskbarCreated event type, registered once per process.
 QEvent::Type TaskbarCreatedEvent();
 

@@ -20,10 +20,7 @@ public:
 protected:
     bool WindowProc(QWidget*, QEvent* event) override {
         if (event->type() == TaskbarCreatedEvent()) {
-            if (!m_icon.IsHidden()) {
-                m_icon.Hide();
-                m_icon.Show();
-            }
+            m_icon.OnTrayHostAppeared();
         } else if (event->type() == QEvent::Destroy) {
             m_icon.Remove();
         }
@@ -65,19 +62,46 @@ bool CTrayNotifyIcon::Create(QWidget* owner, unsigned id, const QString& tooltip
     connect(m_menu.get(), &QMenu::triggered, this,
             [this](QAction* action) { emit command(MenuCommand(action)); });
 
-    m_icon = std::make_unique<QSystemTrayIcon>(icon);
-    m_icon->setToolTip(tooltip);
+    m_hostWatcher = std::make_unique<CTrayHostWatcher>(frame);
+    m_installed = true;
+    m_hidden = false;
+    // Qt decides, when the process makes its first tray icon, whether tray
+    // icons go to a status-notifier host, and sticks to it: made before the
+    // desktop's host is up (usual at log-in), the icon would never reach it.
+    // So it waits for the host, which the watcher reports.
+    if (TrayHostRegistered() || !SessionBusConnected())
+        MakeIcon();
+    return true;
+}
+
+void CTrayNotifyIcon::MakeIcon() {
+    m_icon = std::make_unique<QSystemTrayIcon>(m_iconImage);
+    m_icon->setToolTip(m_tooltip);
     // Set as the context menu too, so that a status-notifier host can show
     // it by itself.
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { OnActivated(reason); });
-    m_hostWatcher = std::make_unique<CTrayHostWatcher>(frame);
+    if (!m_hidden)
+        m_icon->show();
+}
 
-    m_icon->show();
-    m_installed = true;
-    m_hidden = false;
-    return true;
+void CTrayNotifyIcon::OnTrayHostAppeared() {
+    if (!m_installed)
+        return;
+    if (m_icon == nullptr) {
+        MakeIcon();
+    } else if (!m_hidden) {
+        Hide();
+        Show();
+    }
+}
+
+bool CTrayNotifyIcon::IsShownInTray() const {
+    // Asked only once the icon exists: asking Qt earlier would make it
+    // settle on a tray without the status-notifier host.
+    return m_installed && !m_hidden && m_icon != nullptr &&
+           QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void CTrayNotifyIcon::OnActivated(int reason) {
@@ -133,7 +157,8 @@ void CTrayNotifyIcon::BringOwnerForward() {
 bool CTrayNotifyIcon::Remove() {
     if (!m_installed)
         return false;
-    m_icon->hide();
+    if (m_icon != nullptr)
+        m_icon->hide();
     m_hook->UnhookWindow();
     m_hostWatcher.reset();
     m_owner = nullptr;
@@ -145,14 +170,16 @@ bool CTrayNotifyIcon::Remove() {
 void CTrayNotifyIcon::Hide() {
     if (!m_installed || m_hidden)
         return;
-    m_icon->hide();
+    if (m_icon != nullptr)
+        m_icon->hide();
     m_hidden = true;
 }
 
 void CTrayNotifyIcon::Show() {
     if (!m_installed || !m_hidden)
         return;
-    m_icon->show();
+    if (m_icon != nullptr)
+        m_icon->show();
     m_hidden = false;
 }
 
@@ -165,6 +192,6 @@ void CTrayNotifyIcon::SetTooltip(const QString& tooltip) {
 void CTrayNotifyIcon::ShowMessage(const QString& title, const QString& text) {
     // A warning: the notification service shows it at normal urgency, where
     // plain information may be kept quiet.
-    if (m_installed && !m_hidden)
+    if (m_installed && !m_hidden && m_icon != nullptr)
         m_icon->showMessage(title, text, QSystemTrayIcon::Warning);
 }

@@ -52,9 +52,16 @@ public:
     void Hide();
     void Show();
 
+    // The tray host came (back): the icon is made now if it waited for one,
+    // or added to the new host.
+    void OnTrayHostAppeared();
+    // Whether the icon is in a tray now, where a hidden window can be found.
+    bool IsShownInTray() const;
+
     bool IsInstalled() const { return m_installed; }
     bool IsHidden() const { return m_hidden; }
     unsigned Id() const { return m_id; }
+    // Null while the icon waits for a tray host.
     QSystemTrayIcon* TrayIcon() const { return m_icon.get(); }
     QMenu* PopupMenu() const { return m_menu.get(); }
 
@@ -75,6 +82,7 @@ signals:
 private:
     friend class CTrayHookWnd;
 
+    void MakeIcon();
     void OnActivated(int reason);
     void ShowPopup();
     void RunDefaultItem();

@@ -71,6 +71,11 @@ int WaitWithin(pid_t child, std::chrono::milliseconds limit) {
 
 bool RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                 std::chrono::milliseconds limit) {
+    return RunProgramForExitStatus(program, arguments, limit) == 0;
+}
+
+int RunProgramForExitStatus(const std::string& program, const std::vector<std::string>& arguments,
+                            std::chrono::milliseconds limit) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments)
@@ -81,8 +86,8 @@ bool RunProgram(const std::string& program, const std::vector<std::string>& argu
     pid_t child = 0;
     if (::posix_spawn(&child, program.c_str(), nullptr, attributes.Get(), argv.data(), environ) !=
         0)
-        return false;
-    return WaitWithin(child, limit) == 0;
+        return -1;
+    return WaitWithin(child, limit);
 }
 
 } // namespace platform

@@ -18,4 +18,10 @@ namespace platform {
 bool RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                 std::chrono::milliseconds limit);
 
+// RunProgram, telling why it failed: the program's exit status when it
+// exited in time, -1 when it could not be started, was killed by a signal or
+// ran past the limit.
+int RunProgramForExitStatus(const std::string& program, const std::vector<std::string>& arguments,
+                            std::chrono::milliseconds limit);
+
 } // namespace platform

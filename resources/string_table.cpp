@@ -71,13 +71,44 @@ const StringEntry kSharedStrings[] = {
 
 // Texts only the desktop client carries.
 const StringEntry kDesktopStrings[] = {
-    {IDS_STARTUP_FAILED, "Tessary could not start. Please restart your computer and try again."},
+    {IDS_STARTUP_FAILED,
+     "Tessary could not start: it found no graphical session to show its window in (neither "
+     "DISPLAY nor WAYLAND_DISPLAY is set). Start it from your desktop session."},
     {IDS_MAIN_CAPTION, "Tessary for Corvex"},
     {IDS_IDLE, "Ready"},
     {IDS_ENTER_INTEGER, "Please enter an integer."},
     {IDS_ENTER_INTEGER_IN, "Please enter an integer between %1 and %2."},
     {IDS_HOSTS_NOT_UPDATED, "These hosts could not be updated: %1"},
     {IDS_RETRY_PENDING, "Update failed; next try at %1"},
+    {IDS_STARTUP_NO_ANSWER,
+     "Tessary could not start: the graphical session named by DISPLAY or WAYLAND_DISPLAY did "
+     "not answer. Start it from your desktop session."},
+    {IDS_INSTALL_CANCELLED,
+     "The service was not installed: the administrator's password was not given."},
+    {IDS_INSTALL_NOT_PERMITTED,
+     "The service was not installed: you are not allowed to install it. An administrator can "
+     "install it for you."},
+    {IDS_INSTALL_NO_SYSTEMD,
+     "The service could not be installed: systemd does not run this computer (for example in a "
+     "container), and the background service needs it."},
+    {IDS_INSTALL_UNTRUSTED,
+     "The service was not installed: the program folder %1, or a folder above it, can be "
+     "changed by users other than root, so its programs must not run as root. Install Tessary "
+     "where only root can change it."},
+    {IDS_INSTALL_FAILED, "The service could not be installed or started."},
+    {IDS_INSTALL_GOING_ON,
+     "Tessary goes on without the service and keeps your hosts updated while it runs."},
+    {IDS_INSTALLING_SERVICE, "Installing the service..."},
+    {IDS_REMOVING_SERVICE, "Removing the service..."},
+    {IDS_RESTARTING_SERVICE, "Restarting the service..."},
+    {IDS_DATA_FOLDER_UNUSABLE,
+     "Tessary cannot use its data folder %1, so your accounts, hosts and options cannot be "
+     "stored. The folder belongs to the group \"tessary\": an administrator adds you to it "
+     "with \"sudo usermod -aG tessary %2\", and it takes effect once you log out and log in "
+     "again."},
+    {IDS_WELCOME_NOT_STORED,
+     "Tessary could not store its settings, so it is not configured yet. Once its data folder "
+     "can be used, add your account by selecting New Account from the Accounts menu."},
     // Status-bar prompts of the menu items, under their command ids.
     {ID_HOST_PROPERTIES, "Edit the selected host name's properties"},
     {ID_HELP_CONTENTS, "Display the table of contents for the applications documentation"},

@@ -27,4 +27,16 @@ constexpr unsigned IDS_ENTER_INTEGER = 61712;    // a field needs an integer
 constexpr unsigned IDS_ENTER_INTEGER_IN = 61714; // ... between %1 and %2
 constexpr unsigned IDS_HOSTS_NOT_UPDATED = 61500; // tray notification after a run
 constexpr unsigned IDS_RETRY_PENDING = 420;       // status bar and tooltip: when the retry comes
+constexpr unsigned IDS_STARTUP_NO_ANSWER = 480;   // a display is named but did not answer
+constexpr unsigned IDS_INSTALL_CANCELLED = 481;   // the service install: why it failed
+constexpr unsigned IDS_INSTALL_NOT_PERMITTED = 482;
+constexpr unsigned IDS_INSTALL_NO_SYSTEMD = 483;
+constexpr unsigned IDS_INSTALL_UNTRUSTED = 484;   // %1 the program folder
+constexpr unsigned IDS_INSTALL_FAILED = 485;
+constexpr unsigned IDS_INSTALL_GOING_ON = 486;    // follows each of the above
+constexpr unsigned IDS_INSTALLING_SERVICE = 487;  // status bar while systemd works
+constexpr unsigned IDS_REMOVING_SERVICE = 488;
+constexpr unsigned IDS_RESTARTING_SERVICE = 489;
+constexpr unsigned IDS_DATA_FOLDER_UNUSABLE = 490; // %1 the folder, %2 the user
+constexpr unsigned IDS_WELCOME_NOT_STORED = 491;   // last welcome page, nothing stored
 // Menu items' status-bar prompts are under their command ids (CommandId).

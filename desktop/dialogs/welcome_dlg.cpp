@@ -4,6 +4,7 @@
 #include "desktop/web_pages.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/url_opener.h"
+#include "resources/string_table.h"
 
 namespace {
 constexpr const char* kConfigured =
@@ -26,7 +27,10 @@ CWelcome2Dlg::CWelcome2Dlg(QWidget* parent) : CDialog(IDD_WELCOME2, parent) {
 
 bool CWelcome2Dlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_message = m_accountsConfigured ? kConfigured : kNotConfigured;
+    if (m_nothingStored)
+        m_message = LoadResString(IDS_WELCOME_NOT_STORED);
+    else
+        m_message = m_accountsConfigured ? kConfigured : kNotConfigured;
     UpdateData(false);
     return true;
 }

@@ -26,6 +26,7 @@ public:
     explicit CWelcome2Dlg(QWidget* parent = nullptr);
 
     bool m_accountsConfigured = false; // set by the caller before showing
+    bool m_nothingStored = false;      // the data folder took nothing: not configured
     std::string m_message;             // set from it when the dialog opens
 
 protected:

@@ -233,11 +233,16 @@ TEST_F(AutostartEntryTest, MissingFoldersAreCreated) {
     EXPECT_TRUE(FileExists(m_folder + "/home/.config/autostart/Tessary.desktop"));
 }
 
+// Started at log-in, the client goes to the tray: the entry starts it with
+// the switch that says so, and shows the application's icon.
 TEST_F(AutostartEntryTest, ThisProgramsEntryIsNamedAfterTheApplication) {
     ASSERT_TRUE(WriteRunValueForThisProgram());
-    const std::string entry = ReadWholeFile(UserAutostart() + "/Tessary.desktop");
+    const std::string file = UserAutostart() + "/Tessary.desktop";
+    const std::string entry = ReadWholeFile(file);
     EXPECT_EQ(ExecArguments(EntryKey(entry, "Exec")),
-              std::vector<std::string>{platform::OwnProgramPath()});
+              (std::vector<std::string>{platform::OwnProgramPath(), "--in-tray"}));
+    EXPECT_EQ(EntryKey(entry, "Icon"), "org.example.Tessary");
+    EXPECT_TRUE(DesktopFileIsValid(file));
     EXPECT_TRUE(DeleteRunValueForThisProgram());
     EXPECT_FALSE(DeleteRunValueForThisProgram());
 }

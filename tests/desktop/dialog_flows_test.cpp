@@ -13,12 +13,14 @@
 #include "desktop/dialogs/accounts_dlg.h"
 #include "desktop/dialogs/confirm_dlg.h"
 #include "desktop/dialogs/host_dlg.h"
+#include "desktop/dialogs/options_dlg.h"
 #include "desktop/dialogs/status_dlg.h"
 #include "desktop/dialogs/styled_label.h"
 #include "desktop/dialogs/welcome_dlg.h"
 #include "desktop/host_tree_ctrl.h"
 #include "desktop/main_frame.h"
 #include "platform/sockets.h"
+#include "platform/ui/menu_builder.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "tests/desktop/systemd_stand_ins.h"
@@ -27,9 +29,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -85,6 +90,21 @@ private:
     bool m_reached = false;
     bool m_open = false;
 };
+
+// The menu item of the Options command.
+QAction* OptionsMenuItem(const CMainFrame& frame) {
+    for (QAction* action : frame.findChildren<QAction*>())
+        if (MenuCommand(action) == ID_OPTIONS)
+            return action;
+    return nullptr;
+}
+
+// As root every folder can be used: a file where the data folder should be
+// stands for a folder this user may not enter (not in its group yet).
+void MakeDataFolderUnusable() {
+    std::filesystem::remove_all(GetDataFolder());
+    WriteWholeFile(GetDataFolder(), "");
+}
 
 QStringList AccountItems(const CMainFrame& frame) {
     QStringList texts;
@@ -271,6 +291,88 @@ private slots:
                      "Logged out\n");
     }
 
+    // A data folder this user cannot use: the box names it and the fix at
+    // start, the welcome never claims a configuration, and each later save
+    // that fails brings the box again.
+    void unusableDataFolderIsToldAndNothingClaimed() {
+        MakeDataFolderUnusable();
+        const QString boxText =
+            "Tessary cannot use its data folder " + QString::fromStdString(GetDataFolder()) +
+            ", so your accounts, hosts and options cannot be stored. The folder belongs to the "
+            "group \"tessary\": an administrator adds you to it with \"sudo usermod -aG tessary ";
+        MessageBoxRecorder boxes;
+        QString closingText;
+        auto welcomed = WhenModal<CWelcomeDlg>([](CWelcomeDlg& d) { ClickButton(d, IDOK); });
+        auto typed = WhenModal<CAccountPropertiesDlg>(TypeServerAccount());
+        auto closed = WhenModal<CWelcome2Dlg>([&](CWelcome2Dlg& dialog) {
+            closingText = dialog.GetDlgItemText(CWelcome2Dlg::IDC_MESSAGE);
+            ClickButton(dialog, IDOK);
+        });
+        CMainFrame frame(m_fixture->Load());
+        frame.Create();
+        QVERIFY(*welcomed && *typed && *closed);
+        QVERIFY(WaitUntilRunsEnd(frame));
+        QVERIFY(m_server.WaitUntilIdle());
+        QVERIFY(!boxes.requests.empty());
+        QVERIFY2(boxes.requests[0].text.startsWith(boxText), qPrintable(boxes.requests[0].text));
+        QVERIFY(boxes.requests[0].text.endsWith(
+            "and it takes effect once you log out and log in again."));
+        QVERIFY2(closingText.startsWith("Tessary could not store its settings, so it is not "
+                                        "configured yet."),
+                 qPrintable(closingText));
+
+        // Later saves: one box for each that fails.
+        QTRY_VERIFY(!frame.ServiceWork().IsBusy());
+        const size_t before = boxes.requests.size();
+        auto optionsConfirmed =
+            WhenModal<COptionsDlg>([](COptionsDlg& d) { ClickButton(d, IDOK); });
+        frame.OnCommand(ID_OPTIONS);
+        QVERIFY(*optionsConfirmed);
+        QTRY_COMPARE(boxes.requests.size(), before + 1);
+        QVERIFY(boxes.requests.back().text.startsWith(boxText));
+    }
+
+    // Installing the service while systemd takes its time (or the password
+    // dialog stays open): the window answers meanwhile, the status bar says
+    // what is being done, and Options is not offered again until it ends.
+    void serviceChangeLeavesTheWindowAnswering() {
+        auto frame = CreateFrame(LaunchManually);
+        QVERIFY(frame);
+        m_systemd->HoldRequest("systemctl daemon-reload");
+        auto chosen = WhenModal<COptionsDlg>([](COptionsDlg& dialog) {
+            dialog.DlgItem<QRadioButton>(1004)->click(); // the background service
+            ClickButton(dialog, IDOK);
+        });
+        QElapsedTimer timer;
+        timer.start();
+        frame->OnCommand(ID_OPTIONS);
+        QVERIFY(*chosen);
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(frame->PaneText(), QString("Installing the service..."));
+        QVERIFY(!frame->IsCommandEnabled(ID_OPTIONS));
+        QVERIFY(OptionsMenuItem(*frame) != nullptr);
+        QVERIFY(!OptionsMenuItem(*frame)->isEnabled());
+        auto offeredAgain =
+            WhenModal<COptionsDlg>([](COptionsDlg& dialog) { dialog.EndDialog(IDCANCEL); }, 300);
+        frame->OnCommand(ID_OPTIONS);
+        QTest::qWait(400);
+        QVERIFY(!*offeredAgain);
+        // It paints: an update of the window is handled while systemd works.
+        frame->Tree()->update();
+        QTest::qWait(50);
+        QVERIFY(frame->ServiceWork().IsBusy());
+
+        m_systemd->ReleaseHeld();
+        QVERIFY(WaitUntilRunsEnd(*frame));
+        QCOMPARE(frame->PaneText(), QString("Ready"));
+        QVERIFY(frame->IsCommandEnabled(ID_OPTIONS));
+        QVERIFY(OptionsMenuItem(*frame)->isEnabled());
+        QCOMPARE(m_systemd->RequestLog(), std::string("systemctl daemon-reload\n"
+                                                      "systemctl enable Tessary.service\n"
+                                                      "systemctl start Tessary.service\n"));
+        QCOMPARE(DataFixture::Read("options.dat"), OptionsText(LaunchAsService, 0, 1, 1));
+    }
+
     // New Account: stored, the tree rebuilt, then an update run, or in
     // service mode the service restarted instead of a run.
     void newAccount_data() {
@@ -331,6 +433,7 @@ private slots:
         QCOMPARE(DataFixture::Read("hosts.dat"), HostText("b.example", 1, "g"));
         QVERIFY(!frame->Runs().IsBusy());
         QCOMPARE(Connections(), connections);
+        QTRY_VERIFY(!frame->ServiceWork().IsBusy()); // the restart runs beside the window
         QCOMPARE(m_systemd->RequestLog(), std::string(launch == LaunchAsService ? kRestart : ""));
     }
 
@@ -387,6 +490,7 @@ private slots:
         QCOMPARE(DataFixture::ReadQ("hosts.dat"), hostsAfter);
         QCOMPARE(frame->Tree()->FindHostItem(hostIndex), before);
         QVERIFY(!frame->Runs().IsBusy());
+        QTRY_VERIFY(!frame->ServiceWork().IsBusy()); // the restart runs beside the window
         QCOMPARE(m_systemd->RequestLog(), std::string(launch == LaunchAsService ? kRestart : ""));
     }
 

@@ -134,6 +134,17 @@ private:
     UrlOpener m_previous;
 };
 
+// Whether the process has a handler for the signal (its SigCgt mask).
+bool CatchesSignal(pid_t pid, int signal) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -648,7 +659,38 @@ private slots:
                  errors.constData());
     }
 
-    // Without a graphical session the program says so and ends with 1.
+    // A signal while the welcome's dialogs are up (before the main loop
+    // runs) ends the program at once, storing nothing: the welcome stays due.
+    void signalDuringTheWelcomeEndsTheProgram_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void signalDuringTheWelcomeEndsTheProgram() {
+        QFETCH(int, signal);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DBUS_SESSION_BUS_ADDRESS"); // no other client to meet
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(TESSARY_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        const auto pid = static_cast<pid_t>(program.processId());
+        // Its handlers are in place once it catches the signal; the welcome
+        // comes up right after.
+        QTRY_VERIFY_WITH_TIMEOUT(CatchesSignal(pid, signal), 10000);
+        QTest::qWait(500);
+        QCOMPARE(program.state(), QProcess::Running);
+        ::kill(pid, signal);
+        QVERIFY2(program.waitForFinished(3000), "still running after the signal");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        for (const char* file : {"options.dat", "accounts.dat", "hosts.dat"})
+            QVERIFY2(!QFile::exists(QString::fromStdString(GetDataFolder() + "/" + file)), file);
+    }
+
+    // Without a graphical session the program says so, naming the cause,
+    // and ends with 1.
     void noDisplayEndsWithTheStartUpMessage() {
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -661,7 +703,8 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
         QVERIFY(program.readAllStandardError().contains(
-            "Tessary could not start. Please restart your computer and try again.\n"));
+            "Tessary could not start: it found no graphical session to show its window in "
+            "(neither DISPLAY nor WAYLAND_DISPLAY is set). Start it from your desktop session.\n"));
     }
 };
 

@@ -10,13 +10,16 @@
 #include "desktop/dialogs/styled_label.h"
 #include "desktop/options_command.h"
 #include "platform/program_paths.h"
+#include "desktop/service_work.h"
 #include "platform/ui/message_box.h"
 #include "tests/desktop/message_box_recorder.h"
 #include "tests/desktop/systemd_stand_ins.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -63,6 +66,12 @@ void AnswerOptionsDialog(int launch, bool autoUpdate, int button) {
         dialog->DlgItem<QCheckBox>(IDC_AUTO_UPDATE)->setChecked(autoUpdate);
         dialog->DlgItem<QPushButton>(button)->click();
     });
+}
+
+// Runs the options command and lets its requests to systemd end.
+void RunOptionsCommandToTheEnd(CSharedData& data, CServiceWork& work) {
+    RunOptionsCommand(nullptr, data, work);
+    QTRY_VERIFY_WITH_TIMEOUT(!work.IsBusy(), 15000);
 }
 
 void ShowAndWait(QWidget& widget) {
@@ -212,6 +221,8 @@ private slots:
         QFETCH(bool, unitAfter);
         QFETCH(int, launchAfter);
         QFETCH(bool, messageBox);
+        // A failed install leaves options.dat with the mode the client goes on in.
+        const int launchStored = messageBox ? launchAfter : newLaunch;
         if (geteuid() != 0)
             QSKIP("the client takes the unit steps itself only as root");
         if (const std::string why = WhyTheBuildCannotBeInstalled(platform::OwnProgramPath());
@@ -230,7 +241,8 @@ private slots:
         MessageBoxRecorder boxes;
 
         AnswerOptionsDialog(newLaunch, false, IDOK);
-        RunOptionsCommand(nullptr, data);
+        CServiceWork work;
+        RunOptionsCommandToTheEnd(data, work);
 
         QCOMPARE(QString::fromStdString(standIns.RequestLog()), Lines(requests));
         QCOMPARE(ReadText(CLogger::ProgramLogPath()), Lines(log, "\r\n"));
@@ -238,13 +250,13 @@ private slots:
         QCOMPARE(Exists(standIns.UnitFilePath()), unitAfter);
         QCOMPARE(data.options.m_launch, launchAfter);
         QCOMPARE(data.options.m_autoRefresh, 0);
-        QCOMPARE(ReadText(OptionsFilePath()), OptionsFile(newLaunch, 0));
+        QCOMPARE(ReadText(OptionsFilePath()), OptionsFile(launchStored, 0));
         QCOMPARE(boxes.requests.size(), size_t(messageBox ? 1 : 0));
         if (messageBox) {
             QCOMPARE(boxes.requests[0].caption, QString("Tessary"));
             QCOMPARE(boxes.requests[0].text,
-                     QString("The service failed to start. Please note that programs cannot run "
-                             "as services under Windows 98 or Windows ME."));
+                     QString("The service could not be installed or started. Tessary goes on "
+                             "without the service and keeps your hosts updated while it runs."));
             QCOMPARE(boxes.requests[0].buttons, MessageBoxButtons::Ok);
         }
     }
@@ -255,7 +267,8 @@ private slots:
         CSharedData data;
         data.options.m_launch = LaunchAsService;
         AnswerOptionsDialog(LaunchAtLogon, false, IDCANCEL);
-        RunOptionsCommand(nullptr, data);
+        CServiceWork work;
+        RunOptionsCommandToTheEnd(data, work);
 
         QCOMPARE(QString::fromStdString(standIns.RequestLog()), QString());
         QVERIFY(!Exists(CLogger::ProgramLogPath()));
@@ -274,12 +287,106 @@ private slots:
         data.options.m_launch = LaunchManually;
         MessageBoxRecorder boxes;
         AnswerOptionsDialog(LaunchAsService, true, IDOK);
-        RunOptionsCommand(nullptr, data);
+        CServiceWork work;
+        RunOptionsCommandToTheEnd(data, work);
 
         QCOMPARE(ReadText(CLogger::ProgramLogPath()), QString("Service install failed\r\n"));
         QCOMPARE(boxes.requests.size(), size_t(1));
+        QVERIFY(boxes.requests[0].text.startsWith("The service could not be installed: systemd "
+                                                  "does not run this computer"));
         QCOMPARE(data.options.m_launch, int(LaunchManually));
-        QCOMPARE(ReadText(OptionsFilePath()), OptionsFile(LaunchAsService, 1));
+        QCOMPARE(ReadText(OptionsFilePath()), OptionsFile(LaunchManually, 1));
+    }
+
+    // Installing through pkexec and the helper: whatever made it fail, the
+    // client goes on in mode 2, options.dat says so, and the box says why.
+    void failedInstallSaysWhyAndStoresTheModeItGoesOnIn_data() {
+        QTest::addColumn<int>("pkexecStatus"); // pkexec's own, or the helper's through it
+        QTest::addColumn<bool>("systemdRuns");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("password dialog dismissed")
+            << 126 << true
+            << "The service was not installed: the administrator's password was not given.";
+        QTest::newRow("not authorised")
+            << 127 << true << "The service was not installed: you are not allowed to install it.";
+        QTest::newRow("helper not root")
+            << 3 << true << "The service was not installed: you are not allowed to install it.";
+        QTest::newRow("systemd not running (helper)")
+            << 4 << true
+            << "The service could not be installed: systemd does not run this computer";
+        QTest::newRow("systemd not running (client)")
+            << 0 << false
+            << "The service could not be installed: systemd does not run this computer";
+        QTest::newRow("untrusted folder")
+            << 6 << true
+            << "The service was not installed: the program folder " +
+                   QCoreApplication::applicationDirPath() + ", or a folder above it";
+        QTest::newRow("other failure")
+            << 1 << true << "The service could not be installed or started.";
+    }
+    void failedInstallSaysWhyAndStoresTheModeItGoesOnIn() {
+        QFETCH(int, pkexecStatus);
+        QFETCH(bool, systemdRuns);
+        QFETCH(QString, why);
+        CSystemdStandIns standIns;
+        standIns.SetSystemdRunning(systemdRuns);
+        const std::string helper =
+            (QCoreApplication::applicationDirPath() + "/tessary-service-helper").toStdString();
+        standIns.FailRequest("pkexec " + helper + " install", pkexecStatus);
+        qputenv("TESSARY_INSTALL_THROUGH_PKEXEC", "1");
+        CSharedData data;
+        data.options.m_launch = LaunchManually;
+        MessageBoxRecorder boxes;
+        AnswerOptionsDialog(LaunchAsService, true, IDOK);
+        CServiceWork work;
+        RunOptionsCommandToTheEnd(data, work);
+        qunsetenv("TESSARY_INSTALL_THROUGH_PKEXEC");
+
+        QCOMPARE(QString::fromStdString(standIns.RequestLog()),
+                 systemdRuns ? Lines({QString::fromStdString("pkexec " + helper + " install")})
+                             : QString());
+        QCOMPARE(ReadText(CLogger::ProgramLogPath()), QString("Service install failed\r\n"));
+        QCOMPARE(data.options.m_launch, int(LaunchManually));
+        QCOMPARE(ReadText(OptionsFilePath()), OptionsFile(LaunchManually, 1));
+        QCOMPARE(boxes.requests.size(), size_t(1));
+        QVERIFY2(boxes.requests[0].text.startsWith(why), qPrintable(boxes.requests[0].text));
+        QVERIFY(boxes.requests[0].text.endsWith(
+            "Tessary goes on without the service and keeps your hosts updated while it runs."));
+        QVERIFY(!boxes.requests[0].text.contains("Windows"));
+    }
+
+    // The password dialog left open, a slow systemd: the command returns at
+    // once, the window's thread goes on, and the work ends by itself.
+    void slowInstallDoesNotHoldTheWindow() {
+        if (geteuid() != 0)
+            QSKIP("the client takes the unit steps itself only as root");
+        CSystemdStandIns standIns;
+        standIns.HoldRequest("systemctl daemon-reload");
+        CSharedData data;
+        data.options.m_launch = LaunchManually;
+        MessageBoxRecorder boxes;
+        AnswerOptionsDialog(LaunchAsService, true, IDOK);
+        CServiceWork work;
+        QSignalSpy doing(&work, &CServiceWork::doingChanged);
+        QElapsedTimer timer;
+        timer.start();
+        RunOptionsCommand(nullptr, data, work);
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(work.IsBusy());
+        QCOMPARE(work.Doing(), QString("Installing the service..."));
+        // The thread answers: a timer fires while systemd still works.
+        bool fired = false;
+        QTimer::singleShot(50, [&] { fired = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(fired, 1000);
+        QVERIFY(work.IsBusy());
+
+        standIns.ReleaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(!work.IsBusy(), 15000);
+        QCOMPARE(doing.count(), 2);
+        QCOMPARE(doing.at(1).at(0).toString(), QString());
+        QCOMPARE(ReadText(CLogger::ProgramLogPath()), QString("Service install succeeded\r\n"));
+        QCOMPARE(data.options.m_launch, int(LaunchAsService));
+        QVERIFY(boxes.requests.empty());
     }
 
 private:

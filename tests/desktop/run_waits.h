@@ -7,12 +7,13 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
-// Waits until no run works or waits; false after timeoutMs. The user-interface
-// thread keeps handling the runs' messages meanwhile.
+// Waits until no run works or waits, nor any request to systemd; false after
+// timeoutMs. The user-interface thread keeps handling the runs' messages
+// meanwhile.
 inline bool WaitUntilRunsEnd(CMainFrame& frame, int timeoutMs = 10000) {
     QElapsedTimer timer;
     timer.start();
-    while (frame.Runs().IsBusy()) {
+    while (frame.Runs().IsBusy() || frame.ServiceWork().IsBusy()) {
         if (timer.elapsed() > timeoutMs)
             return false;
         QTest::qWait(5);

@@ -26,6 +26,7 @@ CSystemdStandIns::CSystemdStandIns() : m_folder(TempFolder()) {
     std::filesystem::create_directory(PackagedUnitFolder());
     std::ofstream(LogPath()).flush();
     std::ofstream(FailuresPath()).flush();
+    std::ofstream(HeldPath()).flush();
     SetSystemdRunning(true);
     // pkexec's refusal (the password dialog dismissed) is 126.
     WriteStandIn("systemctl", "1", "exit 0");
@@ -53,10 +54,20 @@ void CSystemdStandIns::WriteStandIn(const std::string& name, const std::string& 
                                     const std::string& afterwards) {
     const std::string path = m_folder + "/" + name;
     std::ofstream script(path);
+    // A failure line is "<exit status or -> <request>".
     script << "#!/bin/sh\n"
            << "request=\"" << name << " $*\"\n"
            << "printf '%s\\n' \"$request\" >> '" << LogPath() << "'\n"
-           << "grep -qxF -e \"$request\" '" << FailuresPath() << "' && exit " << failureExit << "\n"
+           << "waits=0\n"
+           << "while grep -qxF -e \"$request\" '" << HeldPath() << "' && [ $waits -lt 100 ]; do\n"
+           << "  sleep 0.05; waits=$((waits + 1))\n"
+           << "done\n"
+           << "while IFS= read -r line; do\n"
+           << "  if [ \"${line#* }\" = \"$request\" ]; then\n"
+           << "    status=\"${line%% *}\"; [ \"$status\" = - ] && status=" << failureExit << "\n"
+           << "    exit \"$status\"\n"
+           << "  fi\n"
+           << "done < '" << FailuresPath() << "'\n"
            << afterwards << "\n";
     script.close();
     ::chmod(path.c_str(), 0755);
@@ -81,8 +92,18 @@ void CSystemdStandIns::ClearRequests() {
     std::ofstream(LogPath(), std::ios::trunc).flush();
 }
 
-void CSystemdStandIns::FailRequest(const std::string& request) {
-    std::ofstream(FailuresPath(), std::ios::app) << request << "\n";
+void CSystemdStandIns::FailRequest(const std::string& request, int exitStatus) {
+    std::ofstream(FailuresPath(), std::ios::app)
+        << (exitStatus < 0 ? std::string("-") : std::to_string(exitStatus)) << " " << request
+        << "\n";
+}
+
+void CSystemdStandIns::HoldRequest(const std::string& request) {
+    std::ofstream(HeldPath(), std::ios::app) << request << "\n";
+}
+
+void CSystemdStandIns::ReleaseHeld() {
+    std::ofstream(HeldPath(), std::ios::trunc).flush();
 }
 
 void CSystemdStandIns::SetSystemdRunning(bool running) {
@@ -96,6 +117,7 @@ void CSystemdStandIns::OpenToEveryone() {
     for (const std::string& folder : {m_folder, UnitFolder()})
         ::chmod(folder.c_str(), 0777);
     ::chmod(LogPath().c_str(), 0666);
+    ::chmod(HeldPath().c_str(), 0666);
 }
 
 std::string WhyTheBuildCannotBeInstalled(const std::string& programBeside) {

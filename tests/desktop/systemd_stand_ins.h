@@ -7,7 +7,9 @@
 // "pkexec /path/tessary-service-helper install") to one request log and
 // fails it when the test listed it; pkexec then runs the rest of its command
 // line as root (when its caller's real user is root), as the real one does
-// once the administrator agreed.
+// once the administrator agreed. A request the test holds waits until it is
+// let go (at most five seconds), like a password dialog left open or a slow
+// systemd.
 #pragma once
 
 #include <string>
@@ -29,8 +31,13 @@ public:
     // Every request so far, one line each.
     std::string RequestLog() const;
     void ClearRequests();
-    // The request fails each time it is made from now on.
-    void FailRequest(const std::string& request);
+    // The request fails each time it is made from now on: with the given
+    // exit status, or by default 1 for systemctl and 126 (the password
+    // dialog dismissed) for pkexec.
+    void FailRequest(const std::string& request, int exitStatus = -1);
+    // The request waits, each time it is made, until ReleaseHeld.
+    void HoldRequest(const std::string& request);
+    void ReleaseHeld();
     void SetSystemdRunning(bool running);
     // Lets any user run the stand-ins, log requests and write the unit folder.
     void OpenToEveryone();
@@ -39,6 +46,7 @@ private:
     std::string RunningMark() const { return m_folder + "/systemd-running"; }
     std::string LogPath() const { return m_folder + "/requests.log"; }
     std::string FailuresPath() const { return m_folder + "/failures"; }
+    std::string HeldPath() const { return m_folder + "/held"; }
     void WriteStandIn(const std::string& name, const std::string& failureExit,
                       const std::string& afterwards);
 
