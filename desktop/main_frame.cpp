@@ -291,8 +291,13 @@ void CMainFrame::OnUpdateStatus(unsigned statusId, int hostIndex) {
     const bool failed = action == StatusAction::PaneAndFailureImage;
     if (QTreeWidgetItem* item = m_tree->FindHostItem(hostIndex))
         m_tree->SetItemImage(item, HostImage(hostType, failed));
-    if (failed && !m_failedHosts.contains(QString::fromStdString(hostName)))
-        m_failedHosts.append(QString::fromStdString(hostName));
+    if (failed) {
+        const QString name = QString::fromStdString(hostName);
+        if (!m_failedHostSet.contains(name)) {
+            m_failedHostSet.insert(name);
+            m_failedHosts.append(name);
+        }
+    }
 }
 
 void CMainFrame::OnRunFinished() {
@@ -301,6 +306,7 @@ void CMainFrame::OnRunFinished() {
     m_tray.ShowMessage(ResString(IDS_MAIN_CAPTION),
                        ResString(IDS_HOSTS_NOT_UPDATED).arg(m_failedHosts.join(QStringLiteral(", "))));
     m_failedHosts.clear();
+    m_failedHostSet.clear();
 }
 
 void CMainFrame::OnTimer(int timerId) {

@@ -9,6 +9,7 @@
 #include "platform/message_window.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
@@ -60,6 +61,8 @@ public:
 
     CHostTreeCtrl* Tree() const { return m_tree; }
     CTrayNotifyIcon& Tray() { return m_tray; }
+    // The hosts the run under way failed to update, in order: its notification.
+    const QStringList& FailedHosts() const { return m_failedHosts; }
     HWND Window() const; // what runs report to
     CRunScheduler& Runs() { return *m_runs; }
 
@@ -121,4 +124,5 @@ private:
     std::unique_ptr<CRunScheduler> m_runs;
     std::map<unsigned, QAction*> m_actions; // menu items by command
     QStringList m_failedHosts; // of the run under way, for its notification
+    QSet<QString> m_failedHostSet; // the same, to test for one in constant time
 };

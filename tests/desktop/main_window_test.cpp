@@ -274,11 +274,16 @@ private slots:
                                                          "carol (c.test) [0] =9\n"));
     }
 
+    // Failures start from hosts marked successful and successes from hosts
+    // marked failed, so each row shows what its status changes; a failure
+    // also names the host in the run's notification.
     void statusHandling_data() {
         QTest::addColumn<unsigned>("status");
         QTest::addColumn<int>("host");
+        QTest::addColumn<bool>("startFailed");
         QTest::addColumn<QString>("pane");
         QTest::addColumn<QString>("tree");
+        QTest::addColumn<QStringList>("notified");
 
         auto with = [](int aImage, int mxImage) {
             return QStringLiteral("u1 (s.test) [0] =0\n"
@@ -288,41 +293,52 @@ private slots:
                 .arg(aImage)
                 .arg(mxImage);
         };
-        QTest::newRow("updating, first host") << unsigned(IDS_UPDATING_HOSTS) << 0
-                                              << "Updating hosts..." << with(2, 5);
-        QTest::newRow("success after failure") << unsigned(IDS_UPDATE_SUCCESSFUL) << 1
-                                               << "Update successful" << with(3, 4);
-        QTest::newRow("failed") << unsigned(IDS_UPDATE_FAILED) << 0 << "Update failed"
-                                << with(3, 5);
-        QTest::newRow("invalid host, MX") << unsigned(IDS_HOST_INVALID) << 1
-                                          << "" << with(3, 5);
-        QTest::newRow("invalid address") << unsigned(IDS_IP_INVALID) << 0 << "" << with(3, 5);
-        QTest::newRow("address undetermined") << unsigned(IDS_IP_UNDETERMINED) << 0 << ""
-                                              << with(3, 5);
-        QTest::newRow("try again later") << unsigned(IDS_TRY_AGAIN_LATER) << 1 << ""
-                                         << with(3, 5);
-        QTest::newRow("other id: pane only") << unsigned(IDS_CONNECTING) << 1
-                                             << "Connecting to server..." << with(3, 5);
-        QTest::newRow("id without text") << 4242u << 0 << "" << with(3, 5);
+        const QStringList none;
+        const QStringList a{"a.test"};
+        const QStringList mx{"mx.test"};
+        QTest::newRow("updating, first host") << unsigned(IDS_UPDATING_HOSTS) << 0 << true
+                                              << "Updating hosts..." << with(2, 5) << none;
+        QTest::newRow("success after failure") << unsigned(IDS_UPDATE_SUCCESSFUL) << 1 << true
+                                               << "Update successful" << with(3, 4) << none;
+        QTest::newRow("failed") << unsigned(IDS_UPDATE_FAILED) << 0 << false << "Update failed"
+                                << with(3, 4) << a;
+        QTest::newRow("invalid host, MX")
+            << unsigned(IDS_HOST_INVALID) << 1 << false << "" << with(2, 5) << mx;
+        QTest::newRow("invalid address")
+            << unsigned(IDS_IP_INVALID) << 0 << false << "" << with(3, 4) << a;
+        QTest::newRow("address undetermined")
+            << unsigned(IDS_IP_UNDETERMINED) << 0 << false << "" << with(3, 4) << a;
+        QTest::newRow("try again later")
+            << unsigned(IDS_TRY_AGAIN_LATER) << 1 << false << "" << with(2, 5) << mx;
+        QTest::newRow("other id: pane only") << unsigned(IDS_CONNECTING) << 1 << true
+                                             << "Connecting to server..." << with(3, 5) << none;
+        QTest::newRow("other id keeps success") << unsigned(IDS_CONNECTING) << 1 << false
+                                                << "Connecting to server..." << with(2, 4) << none;
+        QTest::newRow("id without text") << 4242u << 0 << true << "" << with(3, 5) << none;
     }
 
-    // Every row starts from both hosts marked failed.
     void statusHandling() {
         QFETCH(unsigned, status);
         QFETCH(int, host);
+        QFETCH(bool, startFailed);
         QFETCH(QString, pane);
         QFETCH(QString, tree);
+        QFETCH(QStringList, notified);
         SetLists({Account(0, "u1", "s.test", RefusingPort())},
                  {Host(0, "a.test", "g"), Host(0, "mx.test", "g", "MX")});
         auto frame = CreateFrame();
         QVERIFY(frame);
-        frame->OnUpdateStatus(IDS_UPDATE_FAILED, 0);
-        frame->OnUpdateStatus(IDS_UPDATE_FAILED, 1);
+        if (startFailed) {
+            frame->OnUpdateStatus(IDS_UPDATE_FAILED, 0);
+            frame->OnUpdateStatus(IDS_UPDATE_FAILED, 1);
+            frame->OnMessage(WM_RUN_FINISHED, 0, 0); // that run's notification is done
+        }
         frame->OnUpdateStatus(status, host);
         if (pane.isEmpty())
             pane = QString::fromStdString(LoadResString(status));
         QCOMPARE(frame->PaneText(), pane);
         QCOMPARE(DumpTree(frame->Tree()), tree);
+        QCOMPARE(frame->FailedHosts(), notified);
     }
 
     void statusOutsideTheHostListIsDropped() {
