@@ -14,12 +14,15 @@
 #include "resources/string_table.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <algorithm>
+#include <vector>
 
 namespace {
 constexpr int kAddressTimer = 1;
@@ -38,6 +41,18 @@ void CollectCommandActions(const QList<QAction*>& actions, QList<QAction*>& foun
         else if (MenuCommand(action) != 0)
             found.append(action);
     }
+}
+// How many windows lie from the dialog up to and including its owner, or 0
+// when the owner is not above it.
+int WindowsBetween(const QWidget* dialog, const QWidget* owner) {
+    int windows = 0;
+    for (const QWidget* up = dialog->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (up->isWindow())
+            ++windows;
+        if (up == owner)
+            return windows;
+    }
+    return 0;
 }
 } // namespace
 
@@ -247,9 +262,32 @@ void CMainFrame::OnTrayOpen() {
         show();
         raise();
         activateWindow();
+        BringBackDialogs();
         return;
     }
     showMinimized(); // hides it to the tray
+}
+
+void CMainFrame::BringBackDialogs() {
+    // The window manager minimised the open dialogs with the window; left
+    // there, a modal one would block every click on the window unseen.
+    // Outer dialogs first, so the innermost ends on top with the focus.
+    std::vector<std::pair<int, QWidget*>> dialogs; // (depth below this window, dialog)
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget == this || !widget->isVisible())
+            continue;
+        if (const int depth = WindowsBetween(widget, this); depth > 0)
+            dialogs.emplace_back(depth, widget);
+    }
+    std::stable_sort(dialogs.begin(), dialogs.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [depth, dialog] : dialogs) {
+        dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+        dialog->show();
+        dialog->raise();
+    }
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->activateWindow();
 }
 
 void CMainFrame::OnTrayExit() {

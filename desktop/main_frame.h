@@ -92,6 +92,7 @@ private:
     void OnTrayNotify(std::uintptr_t wParam, std::intptr_t lParam);
     void OnRunFinished();
     void HideWhenMinimised();
+    void BringBackDialogs(); // the dialogs that went to the tray with the window
 
     // Commands.
     void OnHostProperties();

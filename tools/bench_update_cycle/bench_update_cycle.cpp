@@ -240,6 +240,7 @@ void RunPlacement(const Placement& placement, const std::vector<int>& counts) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line as it comes, also into a pipe
 #ifdef TESSARY_BENCH_DESKTOP
     StartDesktopBench(argc, argv);
 #endif

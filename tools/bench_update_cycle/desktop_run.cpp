@@ -111,8 +111,8 @@ void BenchDesktopRuns(int port, const std::vector<int>& counts) {
         CMainFrame frame(data);
         frame.Create();
         frame.show();
-        frame.Runs().WaitUntilIdle();
-        QCoreApplication::processEvents();
+        while (frame.Runs().IsBusy()) // the run reports to this thread: keep it turning
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         FillData(data, port, count);
         frame.RebuildTree();
         QCoreApplication::processEvents();
