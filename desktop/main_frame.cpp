@@ -139,6 +139,9 @@ void CMainFrame::CreateMenuBar() {
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         m_actions[id] = action;
     }
+    // Wide enough for the whole menu bar at the desktop's font: a narrower
+    // window hides the last menus behind the bar's overflow button.
+    resize(qMax(width(), bar->sizeHint().width()), height());
     // Leaving a menu puts the idle text back, as the prompts leave the pane.
     for (QAction* top : bar->actions())
         if (top->menu() != nullptr)

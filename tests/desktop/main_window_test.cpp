@@ -20,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QProcess>
 #include <QStatusBar>
@@ -51,6 +52,22 @@ QString DumpTree(const CHostTreeCtrl* tree) {
         dump(tree->topLevelItem(i), 0);
     return text;
 }
+
+// The application's font at 11 points while it lives.
+class DesktopFontOf11Points {
+public:
+    DesktopFontOf11Points() : m_before(QGuiApplication::font()) {
+        QFont larger = m_before;
+        larger.setPointSize(11);
+        QApplication::setFont(larger);
+    }
+    ~DesktopFontOf11Points() { QApplication::setFont(m_before); }
+    DesktopFontOf11Points(const DesktopFontOf11Points&) = delete;
+    DesktopFontOf11Points& operator=(const DesktopFontOf11Points&) = delete;
+
+private:
+    QFont m_before;
+};
 
 CAccount Account(int id, const std::string& user, const std::string& server, int port) {
     CAccount account;
@@ -272,6 +289,41 @@ private slots:
                                                          "    b1.test [2] =0\n"
                                                          "    b3.test [2] =3\n"
                                                          "carol (c.test) [0] =9\n"));
+    }
+
+    // At an 11-point desktop font every menu of the bar shows (none behind
+    // the overflow button), and a long host name scrolls sideways instead of
+    // being cut.
+    void largerFontShowsTheWholeMenuBarAndScrollsLongNames() {
+        DesktopFontOf11Points font;
+        const QString longName = QStringLiteral("a-rather-long-host-name-for-a-small-window.example");
+        SetLists({Account(0, "u1", "s.test", RefusingPort())},
+                 {Host(0, longName.toStdString(), "g")});
+        auto frame = CreateFrame();
+        QVERIFY(frame);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+
+        QMenuBar* bar = frame->menuBar();
+        const QList<QAction*> menus = bar->actions();
+        QCOMPARE(menus.size(), 5);
+        for (QAction* menu : menus) {
+            const QRect place = bar->actionGeometry(menu);
+            QVERIFY2(!place.isEmpty() && place.right() < bar->width(),
+                     qPrintable(menu->text() + " is hidden"));
+        }
+
+        CHostTreeCtrl* tree = frame->Tree();
+        QTreeWidgetItem* host = tree->FindHostItem(0);
+        QVERIFY(host != nullptr);
+        QCOMPARE(tree->textElideMode(), Qt::ElideNone);
+        const int textRight = tree->visualItemRect(host).left() + tree->iconSize().width() +
+                              tree->fontMetrics().horizontalAdvance(longName);
+        QVERIFY(tree->columnWidth(0) >= textRight);
+        QVERIFY(tree->horizontalScrollBar()->maximum() > 0);
+        tree->horizontalScrollBar()->setValue(tree->horizontalScrollBar()->maximum());
+        QVERIFY(tree->visualItemRect(host).left() + tree->columnWidth(0) <=
+                tree->viewport()->width() + tree->horizontalScrollBar()->maximum() + 1);
     }
 
     // Failures start from hosts marked successful and successes from hosts
