@@ -35,6 +35,10 @@ CHostTreeCtrl::CHostTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setAllColumnsShowFocus(true); // the selection spans the whole row
     setFrameShape(QFrame::StyledPanel);
+    // Every row is one line with a 16-pixel icon. Saying so lets the view
+    // place a row by multiplying instead of adding up the heights of the
+    // rows above it, which a run would pay for every host it marks.
+    setUniformRowHeights(true);
     // One column as wide as its widest name (FitColumn), never cut with an
     // ellipsis: the tree scrolls sideways instead.
     header()->setStretchLastSection(false);
@@ -52,6 +56,9 @@ QTreeWidgetItem* CHostTreeCtrl::NewItem(const QString& text, TreeImage image, in
 }
 
 void CHostTreeCtrl::SetItemImage(QTreeWidgetItem* item, TreeImage image) {
+    // A run gives most hosts the image they already show: no change, no repaint.
+    if (item->data(0, kImageRole).isValid() && ItemImage(item) == image)
+        return;
     item->setData(0, kImageRole, static_cast<int>(image));
     item->setIcon(0, m_images[static_cast<size_t>(image)]);
 }

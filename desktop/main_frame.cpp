@@ -312,32 +312,50 @@ void CMainFrame::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_
 }
 
 void CMainFrame::OnUpdateStatus(unsigned statusId, int hostIndex) {
+    // A run sends one of these per host: each costs the same small amount
+    // whatever the number of hosts (no walk of the tree or of a list).
     std::string hostType;
-    std::string hostName;
     {
         std::lock_guard lock(m_data.mutex);
         if (hostIndex < 0 || hostIndex >= m_data.hosts.GetCount())
             return;
         hostType = m_data.hosts[hostIndex].m_hostType;
-        hostName = m_data.hosts[hostIndex].m_hostName;
     }
     const StatusAction action = StatusActionFor(statusId);
     if (action == StatusAction::RebuildTree) {
         RebuildTree();
         return;
     }
-    SetPaneText(ResString(statusId));
+    SetPaneText(StatusText(statusId));
     if (action == StatusAction::PaneOnly)
         return;
     const bool failed = action == StatusAction::PaneAndFailureImage;
     if (QTreeWidgetItem* item = m_tree->FindHostItem(hostIndex))
         m_tree->SetItemImage(item, HostImage(hostType, failed));
-    if (failed) {
-        const QString name = QString::fromStdString(hostName);
-        if (!m_failedHostSet.contains(name)) {
-            m_failedHostSet.insert(name);
-            m_failedHosts.append(name);
-        }
+    if (failed)
+        NoteFailedHost(hostIndex);
+}
+
+const QString& CMainFrame::StatusText(unsigned statusId) {
+    // Runs repeat the same few ids: keep the last one's text.
+    if (statusId != m_statusTextId) {
+        m_statusTextId = statusId;
+        m_statusText = ResString(statusId);
+    }
+    return m_statusText;
+}
+
+void CMainFrame::NoteFailedHost(int hostIndex) {
+    QString name;
+    {
+        std::lock_guard lock(m_data.mutex);
+        if (hostIndex < 0 || hostIndex >= m_data.hosts.GetCount())
+            return;
+        name = QString::fromStdString(m_data.hosts[hostIndex].m_hostName);
+    }
+    if (!m_failedHostSet.contains(name)) {
+        m_failedHostSet.insert(name);
+        m_failedHosts.append(name);
     }
 }
 
@@ -391,12 +409,6 @@ bool CMainFrame::EndRuns(std::chrono::milliseconds budget) {
 }
 
 // --- Window events ---------------------------------------------------------
-
-bool CMainFrame::event(QEvent* event) {
-    if (CWindowBridge::DeliverEvent(this, event))
-        return true;
-    return QMainWindow::event(event);
-}
 
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);

@@ -75,7 +75,6 @@ signals:
     void closed();
 
 protected:
-    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -93,6 +92,8 @@ private:
     void OnRunFinished();
     void HideWhenMinimised();
     void BringBackDialogs(); // the dialogs that went to the tray with the window
+    const QString& StatusText(unsigned statusId);
+    void NoteFailedHost(int hostIndex); // for the run's notification
 
     // Commands.
     void OnHostProperties();
@@ -126,4 +127,6 @@ private:
     std::map<unsigned, QAction*> m_actions; // menu items by command
     QStringList m_failedHosts; // of the run under way, for its notification
     QSet<QString> m_failedHostSet; // the same, to test for one in constant time
+    unsigned m_statusTextId = 0;   // the status whose text m_statusText holds
+    QString m_statusText;
 };
