@@ -127,8 +127,12 @@ BareTimes BareRoundTrips(int port, int count, AfterReply after = AfterReply::Not
     return {Millis(took), Millis(Clock::now() - connectStart)};
 }
 
-double UpdateCycle(int port, int count) {
-    CSharedData data;
+} // namespace
+
+void FillBenchAccount(CSharedData& data, int port, int count) {
+    std::lock_guard lock(data.mutex);
+    data.accounts = CAccountList();
+    data.hosts = CHostList();
     CAccountList none;
     CAccount account(none, "bench", PasswordDigest("pw"), "127.0.0.1", port);
     account.m_serial = "s1"; // equal to the server's: no host list fetch
@@ -141,6 +145,13 @@ double UpdateCycle(int port, int count) {
         host.m_group = "g1";
         data.hosts.Add(host);
     }
+}
+
+namespace {
+
+double UpdateCycle(int port, int count) {
+    CSharedData data;
+    FillBenchAccount(data, port, count);
     const auto start = Clock::now();
     UpdateHostsProc(nullptr, data);
     return Millis(Clock::now() - start);

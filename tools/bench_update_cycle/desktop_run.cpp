@@ -1,7 +1,6 @@
 #include "tools/bench_update_cycle/desktop_run.h"
 
 #include "client/logger.h"
-#include "client/password_digest.h"
 #include "client/shared_data.h"
 #include "client/update_cycle.h"
 #include "desktop/main_frame.h"
@@ -23,25 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 double Millis(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// One account with N automatic hosts in one group, its serial current.
-void FillData(CSharedData& data, int port, int count) {
-    std::lock_guard lock(data.mutex);
-    data.accounts = CAccountList();
-    data.hosts = CHostList();
-    CAccountList none;
-    CAccount account(none, "bench", PasswordDigest("pw"), "127.0.0.1", port);
-    account.m_serial = "s1";
-    data.accounts.Add(account);
-    for (int i = 0; i < count; ++i) {
-        CHost host;
-        host.m_hostName = "host" + std::to_string(i) + ".example";
-        host.m_accountId = account.m_accountId;
-        host.m_hostType = "A";
-        host.m_group = "g1";
-        data.hosts.Add(host);
-    }
 }
 
 // Counts what a run sends its window; answers at once.
@@ -113,7 +93,7 @@ void BenchDesktopRuns(int port, const std::vector<int>& counts) {
         frame.show();
         while (frame.Runs().IsBusy()) // the run reports to this thread: keep it turning
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        FillData(data, port, count);
+        FillBenchAccount(data, port, count);
         frame.RebuildTree();
         QCoreApplication::processEvents();
 

@@ -6,6 +6,12 @@
 
 #include <vector>
 
+struct CSharedData;
+
+// One account with N automatic hosts in one group on the server at port,
+// its serial current (no host list fetch). In bench_update_cycle.cpp.
+void FillBenchAccount(CSharedData& data, int port, int count);
+
 // Makes the application object the window needs; call first thing in main().
 void StartDesktopBench(int& argc, char** argv);
 
