@@ -2,6 +2,9 @@
 
 #include "resources/icons.h"
 
+#include <QHeaderView>
+#include <QScrollBar>
+
 namespace {
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
@@ -32,6 +35,17 @@ CHostTreeCtrl::CHostTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setAllColumnsShowFocus(true); // the selection spans the whole row
     setFrameShape(QFrame::StyledPanel);
+    // Every row is one line with a 16-pixel icon. Saying so lets the view
+    // place a row by multiplying instead of adding up the heights of the
+    // rows above it, which a run would pay for every host it marks.
+    setUniformRowHeights(true);
+    // One column as wide as its widest name (FitColumn), never cut with an
+    // ellipsis: the tree scrolls sideways instead.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
+    header()->setResizeContentsPrecision(-1); // measure every item, not only the first ones
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 QTreeWidgetItem* CHostTreeCtrl::NewItem(const QString& text, TreeImage image, int data) {
@@ -42,6 +56,9 @@ QTreeWidgetItem* CHostTreeCtrl::NewItem(const QString& text, TreeImage image, in
 }
 
 void CHostTreeCtrl::SetItemImage(QTreeWidgetItem* item, TreeImage image) {
+    // A run gives most hosts the image they already show: no change, no repaint.
+    if (item->data(0, kImageRole).isValid() && ItemImage(item) == image)
+        return;
     item->setData(0, kImageRole, static_cast<int>(image));
     item->setIcon(0, m_images[static_cast<size_t>(image)]);
 }
@@ -56,13 +73,25 @@ int CHostTreeCtrl::ItemData(const QTreeWidgetItem* item) {
 
 void CHostTreeCtrl::Rebuild(const CAccountList& accounts, const CHostList& hosts) {
     clear();
+    m_hostItems.assign(static_cast<size_t>(hosts.GetCount()), nullptr);
     for (int a = 0; a < accounts.GetCount(); ++a) {
         QTreeWidgetItem* accountItem = InsertAccount(accounts[a]);
         for (int h = 0; h < hosts.GetCount(); ++h)
             if (hosts[h].m_accountId == accounts[a].m_accountId)
-                InsertHost(hosts[h], h);
+                InsertHost(accountItem, hosts[h], h);
         accountItem->setExpanded(true);
     }
+    m_contentWidth = sizeHintForColumn(0);
+    FitColumn();
+}
+
+void CHostTreeCtrl::FitColumn() {
+    setColumnWidth(0, qMax(m_contentWidth, viewport()->width()));
+}
+
+void CHostTreeCtrl::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    FitColumn();
 }
 
 QTreeWidgetItem* CHostTreeCtrl::InsertAccount(const CAccount& account) {
@@ -73,10 +102,7 @@ QTreeWidgetItem* CHostTreeCtrl::InsertAccount(const CAccount& account) {
     return item;
 }
 
-void CHostTreeCtrl::InsertHost(const CHost& host, int hostIndex) {
-    QTreeWidgetItem* accountItem = FindAccountItem(host.m_accountId);
-    if (accountItem == nullptr)
-        return;
+void CHostTreeCtrl::InsertHost(QTreeWidgetItem* accountItem, const CHost& host, int hostIndex) {
     const QString group = QString::fromStdString(host.m_group);
     QTreeWidgetItem* groupItem = nullptr;
     for (int i = 0; i < accountItem->childCount() && groupItem == nullptr; ++i)
@@ -87,31 +113,18 @@ void CHostTreeCtrl::InsertHost(const CHost& host, int hostIndex) {
         groupItem = NewItem(group, kImageGroup, kGroupData);
         accountItem->insertChild(0, groupItem);
     }
-    groupItem->addChild(
-        NewItem(QString::fromStdString(host.m_hostName), HostImage(host.m_hostType, false),
-                hostIndex));
+    QTreeWidgetItem* hostItem = NewItem(QString::fromStdString(host.m_hostName),
+                                        HostImage(host.m_hostType, false), hostIndex);
+    groupItem->addChild(hostItem);
     groupItem->setExpanded(true);
-}
-
-QTreeWidgetItem* CHostTreeCtrl::FindAccountItem(int accountId) const {
-    for (int i = 0; i < topLevelItemCount(); ++i)
-        if (ItemData(topLevelItem(i)) == accountId)
-            return topLevelItem(i);
-    return nullptr;
+    m_hostItems[static_cast<size_t>(hostIndex)] = hostItem;
 }
 
 QTreeWidgetItem* CHostTreeCtrl::FindHostItem(int hostIndex) const {
-    // Only host items are compared: an account's id may equal a host index.
-    for (int a = 0; a < topLevelItemCount(); ++a) {
-        QTreeWidgetItem* account = topLevelItem(a);
-        for (int g = 0; g < account->childCount(); ++g) {
-            QTreeWidgetItem* group = account->child(g);
-            for (int h = 0; h < group->childCount(); ++h)
-                if (ItemData(group->child(h)) == hostIndex)
-                    return group->child(h);
-        }
-    }
-    return nullptr;
+    // Only host items are kept here: an account's id may equal a host index.
+    if (hostIndex < 0 || static_cast<size_t>(hostIndex) >= m_hostItems.size())
+        return nullptr;
+    return m_hostItems[static_cast<size_t>(hostIndex)];
 }
 
 int CHostTreeCtrl::SelectedHostIndex() const {

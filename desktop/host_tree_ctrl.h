@@ -3,6 +3,12 @@
 // Top-level items are accounts (item data: the account id), their children
 // groups (data -1), the groups' children hosts (data: the host's index in
 // the host list). Images come from one list of six 16 x 16 icons.
+//
+// A run marks one host per status message, so FindHostItem is a look-up in
+// a table kept by Rebuild, not a walk of the tree: a run's cost in the
+// window stays proportional to its hosts. The one column is as wide as the
+// widest name (measured once per rebuild), so long names scroll sideways
+// instead of being cut.
 #pragma once
 
 #include "config/account_list.h"
@@ -46,11 +52,16 @@ public:
     // Commands are offered to the tree before the frame; it handles none.
     virtual bool OnCommand(unsigned id);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QTreeWidgetItem* InsertAccount(const CAccount& account);
-    void InsertHost(const CHost& host, int hostIndex);
-    QTreeWidgetItem* FindAccountItem(int accountId) const;
+    void InsertHost(QTreeWidgetItem* accountItem, const CHost& host, int hostIndex);
     QTreeWidgetItem* NewItem(const QString& text, TreeImage image, int data);
+    void FitColumn();
 
     std::vector<QIcon> m_images;
+    std::vector<QTreeWidgetItem*> m_hostItems; // by host-list index; null when not shown
+    int m_contentWidth = 0;                    // of the widest item, at the last rebuild
 };

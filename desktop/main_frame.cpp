@@ -15,6 +15,7 @@
 #include "resources/string_table.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
@@ -23,6 +24,8 @@
 #include <QSystemTrayIcon>
 #include <QTime>
 #include <utility>
+#include <algorithm>
+#include <vector>
 
 namespace {
 constexpr int kAddressTimer = 1;
@@ -43,6 +46,18 @@ void CollectCommandActions(const QList<QAction*>& actions, QList<QAction*>& foun
         else if (MenuCommand(action) != 0)
             found.append(action);
     }
+}
+// How many windows lie from the dialog up to and including its owner, or 0
+// when the owner is not above it.
+int WindowsBetween(const QWidget* dialog, const QWidget* owner) {
+    int windows = 0;
+    for (const QWidget* up = dialog->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (up->isWindow())
+            ++windows;
+        if (up == owner)
+            return windows;
+    }
+    return 0;
 }
 } // namespace
 
@@ -138,6 +153,9 @@ void CMainFrame::CreateMenuBar() {
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         m_actions[id] = action;
     }
+    // Wide enough for the whole menu bar at the desktop's font: a narrower
+    // window hides the last menus behind the bar's overflow button.
+    resize(qMax(width(), bar->sizeHint().width()), height());
     // Leaving a menu puts the idle text back, as the prompts leave the pane.
     for (QAction* top : bar->actions())
         if (top->menu() != nullptr)
@@ -285,6 +303,29 @@ void CMainFrame::RestoreWindow() {
     show();
     raise();
     activateWindow();
+    BringBackDialogs();
+}
+
+void CMainFrame::BringBackDialogs() {
+    // The window manager minimised the open dialogs with the window; left
+    // there, a modal one would block every click on the window unseen.
+    // Outer dialogs first, so the innermost ends on top with the focus.
+    std::vector<std::pair<int, QWidget*>> dialogs; // (depth below this window, dialog)
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget == this || !widget->isVisible())
+            continue;
+        if (const int depth = WindowsBetween(widget, this); depth > 0)
+            dialogs.emplace_back(depth, widget);
+    }
+    std::stable_sort(dialogs.begin(), dialogs.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [depth, dialog] : dialogs) {
+        dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+        dialog->show();
+        dialog->raise();
+    }
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->activateWindow();
 }
 
 void CMainFrame::OnTrayExit() {
@@ -306,28 +347,51 @@ void CMainFrame::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_
 }
 
 void CMainFrame::OnUpdateStatus(unsigned statusId, int hostIndex) {
+    // A run sends one of these per host: each costs the same small amount
+    // whatever the number of hosts (no walk of the tree or of a list).
     std::string hostType;
-    std::string hostName;
     {
         std::lock_guard lock(m_data.mutex);
         if (hostIndex < 0 || hostIndex >= m_data.hosts.GetCount())
             return;
         hostType = m_data.hosts[hostIndex].m_hostType;
-        hostName = m_data.hosts[hostIndex].m_hostName;
     }
     const StatusAction action = StatusActionFor(statusId);
     if (action == StatusAction::RebuildTree) {
         RebuildTree();
         return;
     }
-    SetPaneText(ResString(statusId));
+    SetPaneText(StatusText(statusId));
     if (action == StatusAction::PaneOnly)
         return;
     const bool failed = action == StatusAction::PaneAndFailureImage;
     if (QTreeWidgetItem* item = m_tree->FindHostItem(hostIndex))
         m_tree->SetItemImage(item, HostImage(hostType, failed));
-    if (failed && !m_failedHosts.contains(QString::fromStdString(hostName)))
-        m_failedHosts.append(QString::fromStdString(hostName));
+    if (failed)
+        NoteFailedHost(hostIndex);
+}
+
+const QString& CMainFrame::StatusText(unsigned statusId) {
+    // Runs repeat the same few ids: keep the last one's text.
+    if (statusId != m_statusTextId) {
+        m_statusTextId = statusId;
+        m_statusText = ResString(statusId);
+    }
+    return m_statusText;
+}
+
+void CMainFrame::NoteFailedHost(int hostIndex) {
+    QString name;
+    {
+        std::lock_guard lock(m_data.mutex);
+        if (hostIndex < 0 || hostIndex >= m_data.hosts.GetCount())
+            return;
+        name = QString::fromStdString(m_data.hosts[hostIndex].m_hostName);
+    }
+    if (!m_failedHostSet.contains(name)) {
+        m_failedHostSet.insert(name);
+        m_failedHosts.append(name);
+    }
 }
 
 void CMainFrame::OnRunFinished(RunKind kind, const CRunResult& result) {
@@ -340,6 +404,7 @@ void CMainFrame::OnRunFinished(RunKind kind, const CRunResult& result) {
     m_tray.ShowMessage(ResString(IDS_MAIN_CAPTION),
                        ResString(IDS_HOSTS_NOT_UPDATED).arg(m_failedHosts.join(QStringLiteral(", "))));
     m_failedHosts.clear();
+    m_failedHostSet.clear();
 }
 
 void CMainFrame::ShowRetryState() {
@@ -431,12 +496,6 @@ bool CMainFrame::EndRuns(std::chrono::milliseconds budget) {
 }
 
 // --- Window events ---------------------------------------------------------
-
-bool CMainFrame::event(QEvent* event) {
-    if (CWindowBridge::DeliverEvent(this, event))
-        return true;
-    return QMainWindow::event(event);
-}
 
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);

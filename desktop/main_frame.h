@@ -11,6 +11,7 @@
 #include "platform/message_window.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
@@ -68,6 +69,8 @@ public:
     CHostTreeCtrl* Tree() const { return m_tree; }
     CTrayNotifyIcon& Tray() { return m_tray; }
     const CRetrySchedule& Retry() const { return m_retry; }
+    // The hosts the run under way failed to update, in order: its notification.
+    const QStringList& FailedHosts() const { return m_failedHosts; }
     HWND Window() const; // what runs report to
     CRunScheduler& Runs() { return *m_runs; }
     // The requests to systemd, beside the user-interface thread.
@@ -82,7 +85,6 @@ signals:
     void closed();
 
 protected:
-    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -108,6 +110,9 @@ private:
     void RetryFailedUpdate();
     void CancelRetry();
     void HideWhenMinimised();
+    void BringBackDialogs(); // the dialogs that went to the tray with the window
+    const QString& StatusText(unsigned statusId);
+    void NoteFailedHost(int hostIndex); // for the run's notification
 
     // Commands.
     void OnHostProperties();
@@ -145,4 +150,7 @@ private:
     std::unique_ptr<CRunScheduler> m_runs;
     std::map<unsigned, QAction*> m_actions; // menu items by command
     QStringList m_failedHosts; // of the run under way, for its notification
+    QSet<QString> m_failedHostSet; // the same, to test for one in constant time
+    unsigned m_statusTextId = 0;   // the status whose text m_statusText holds
+    QString m_statusText;
 };

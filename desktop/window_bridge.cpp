@@ -30,6 +30,7 @@ struct Ticket {
 struct CWindowBridge::State {
     std::mutex mutex;
     QObject* receiver = nullptr; // null once closed
+    QObject* mailbox = nullptr;  // where messages are posted; the receiver's child
     Handler handler;
     std::vector<std::weak_ptr<Ticket>> waiting;
 };
@@ -55,11 +56,34 @@ public:
     std::intptr_t lParam;
 };
 
+// Hands the bridge's messages to its handler on the receiver's thread.
+class Mailbox : public QObject {
+public:
+    explicit Mailbox(QObject* receiver) : QObject(receiver) {}
+
+    bool event(QEvent* event) override {
+        if (event->type() != kBridgeEventType)
+            return QObject::event(event);
+        auto* message = static_cast<BridgeEvent*>(event);
+        CWindowBridge::Handler handler;
+        {
+            std::lock_guard lock(message->state->mutex);
+            if (message->state->receiver == nullptr)
+                return true; // closed meanwhile: dropped
+            handler = message->state->handler;
+        }
+        handler(message->message, message->wParam, message->lParam);
+        message->ticket->Finish();
+        return true;
+    }
+};
+
 } // namespace
 
 CWindowBridge::CWindowBridge(QObject* receiver, Handler handler)
     : m_state(std::make_shared<State>()) {
     m_state->receiver = receiver;
+    m_state->mailbox = new Mailbox(receiver);
     m_state->handler = std::move(handler);
 }
 
@@ -83,7 +107,7 @@ void CWindowBridge::SendMessage(unsigned message, std::uintptr_t wParam, std::in
     auto& waiting = m_state->waiting;
     std::erase_if(waiting, [](const std::weak_ptr<Ticket>& w) { return w.expired(); });
     waiting.push_back(ticket);
-    QCoreApplication::postEvent(receiver,
+    QCoreApplication::postEvent(m_state->mailbox,
                                 new BridgeEvent(m_state, ticket, message, wParam, lParam));
     lock.unlock();
 
@@ -106,20 +130,4 @@ void CWindowBridge::Close() {
 bool CWindowBridge::IsClosed() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->receiver == nullptr;
-}
-
-bool CWindowBridge::DeliverEvent(QObject* receiver, QEvent* event) {
-    if (event->type() != kBridgeEventType)
-        return false;
-    auto* message = static_cast<BridgeEvent*>(event);
-    Handler handler;
-    {
-        std::lock_guard lock(message->state->mutex);
-        if (message->state->receiver != receiver)
-            return true; // closed meanwhile: dropped
-        handler = message->state->handler;
-    }
-    handler(message->message, message->wParam, message->lParam);
-    message->ticket->Finish();
-    return true;
 }

@@ -5,6 +5,11 @@
 // order. Close() (the window going away) releases every waiting worker and
 // makes later messages return at once: a worker never waits for a window
 // that will not answer, so closing can never deadlock with a run.
+//
+// The messages go to a plain object of the bridge's own (a child of the
+// receiver, on its thread), not to the window: a run sends one per host,
+// and a window's event path (its event filters, the widget checks) would
+// add its cost to each of them.
 #pragma once
 
 #include "platform/message_window.h"
@@ -19,7 +24,7 @@ public:
     using Handler = std::function<void(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)>;
 
     // The handler runs on the receiver's thread; the receiver must call
-    // Close() before it is destroyed.
+    // Close() before it is destroyed. Made on the receiver's thread.
     CWindowBridge(QObject* receiver, Handler handler);
     ~CWindowBridge() override;
 
@@ -28,10 +33,6 @@ public:
     // Called on the receiver's thread.
     void Close();
     bool IsClosed() const;
-
-    // The receiver's event() hands events to this; true when it was one of
-    // the bridge's messages.
-    static bool DeliverEvent(QObject* receiver, class QEvent* event);
 
     struct State; // shared with the messages on their way
 

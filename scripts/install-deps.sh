@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
   iproute2 xauth xvfb dbus-daemon
   systemd desktop-file-utils appstream nodejs
+  openbox
 )
 
 missing=()

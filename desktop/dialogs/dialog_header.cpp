@@ -30,8 +30,11 @@ CDialogHeader AttachDialogHeader(CDialog& dialog) {
     header.bottomRule = dialog.SubclassDlgItem<CEtchedLine>(IDC_BOTTOM_RULE);
     if (header.title == nullptr)
         return header;
-    header.title->SetBackground(Qt::white);
-    header.title->SetForeground(Qt::black);
+    // The band's colours (a white band in a light scheme): a fixed white
+    // and black would make a white box on a dark scheme's band.
+    const QPalette& palette = dialog.palette();
+    header.title->SetBackground(palette.color(QPalette::Base));
+    header.title->SetForeground(palette.color(QPalette::Text));
     header.title->SetBold(true);
     header.title->SetCharHeight(kTitleCharHeight);
     FitHeaderTitle(dialog);

@@ -14,8 +14,9 @@ struct CDialogHeader {
 };
 
 // Attaches the header classes to whichever of the template's controls 1023,
-// 1022 and 1021 exist, and styles the title: black bold text, 16 pixels high,
-// on white.
+// 1022 and 1021 exist, and styles the title: bold text, 16 pixels high, in
+// the band's colours (the palette's base and text colours: black on white
+// in a light scheme).
 CDialogHeader AttachDialogHeader(CDialog& dialog);
 
 // Lets a title wider than its label run on over the white band, up to the

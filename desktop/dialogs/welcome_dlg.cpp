@@ -21,6 +21,12 @@ CWelcomeDlg::CWelcomeDlg(QWidget* parent) : CDialog(IDD_WELCOME, parent) {
     SetCommandHandler(IDC_CREATE_ACCOUNT, [] { OpenUrl(ServicePage(kSignUpPath)); });
 }
 
+bool CWelcomeDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    GetDlgItem(IDOK)->setFocus(Qt::TabFocusReason);
+    return false; // the focus is set
+}
+
 CWelcome2Dlg::CWelcome2Dlg(QWidget* parent) : CDialog(IDD_WELCOME2, parent) {
     AttachDialogHeader(*this);
 }

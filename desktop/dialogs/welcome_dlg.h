@@ -14,6 +14,11 @@ public:
     enum ControlId : int { IDC_CREATE_ACCOUNT = 1031 };
 
     explicit CWelcomeDlg(QWidget* parent = nullptr);
+
+protected:
+    // Opens with the focus on Continue, so Enter continues: a focused push
+    // button takes Enter, and the sign-up button comes first in the tab order.
+    bool OnInitDialog() override;
 };
 
 // The last page: whether the client is now configured.

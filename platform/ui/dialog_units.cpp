@@ -17,12 +17,15 @@ QFont TemplateFont(const DialogTemplate& dialog) {
     QFont font;
     const char* name = dialog.fontName != nullptr ? dialog.fontName : "";
     if (std::strcmp(name, "MS Sans Serif") == 0 || std::strcmp(name, "MS Shell Dlg") == 0 ||
-        *name == '\0')
+        *name == '\0') {
+        // The desktop's font at the desktop's size: dialog units exist to
+        // scale a dialog with the font the user chose.
         font = QGuiApplication::font();
-    else
+    } else {
         font = QFont(QString::fromUtf8(name));
-    if (dialog.pointSize > 0)
-        font.setPointSize(dialog.pointSize);
+        if (dialog.pointSize > 0)
+            font.setPointSize(dialog.pointSize);
+    }
     font.setWeight(static_cast<QFont::Weight>(dialog.fontWeight > 0 ? dialog.fontWeight : 400));
     return font;
 }

@@ -8,7 +8,9 @@
 #include <QSize>
 
 // The font a template names. "MS Sans Serif" and "MS Shell Dlg" stand for the
-// desktop's default sans font; other names are taken as they are.
+// desktop's default font at the desktop's size (the template's point size
+// is the size it was laid out at, not one to keep); other names are taken
+// as they are, at the template's size.
 QFont TemplateFont(const DialogTemplate& dialog);
 
 // Horizontal and vertical base units of a font in pixels: the rounded average

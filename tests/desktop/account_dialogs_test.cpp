@@ -293,6 +293,51 @@ private slots:
                  a + c + AccountText(1, "none", "dave", kSecretDigest, "update.corvex.test", 3822));
     }
 
+    // Every refill leaves no account selected: a mark left on its row would
+    // let the next Remove delete whichever account moved into that row.
+    void aRefillDropsTheSelection_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("accounts");
+        QTest::addColumn<QString>("hosts");
+        const std::string a = AccountText(0, "1", "a", "d0", "s", 1);
+        const std::string b = AccountText(1, "2", "b", "d1", "s", 1);
+        const std::string dave =
+            AccountText(2, "none", "dave", kSecretDigest, "update.corvex.test", 3822);
+        const std::string hosts = HostText("h0", 0, "g") + HostText("h1", 1, "g");
+        auto q = [](const std::string& text) { return QString::fromStdString(text); };
+        QTest::newRow("Remove") << "remove" << q(b) << q(HostText("h1", 1, "g"));
+        QTest::newRow("Edit") << "edit" << q(a + b) << q(hosts);
+        QTest::newRow("Add") << "add" << q(a + b + dave) << q(hosts);
+    }
+    void aRefillDropsTheSelection() {
+        QFETCH(QString, action);
+        QFETCH(QString, accounts);
+        QFETCH(QString, hosts);
+        CSharedData& data =
+            LoadWith(AccountText(0, "1", "a", "d0", "s", 1) + AccountText(1, "2", "b", "d1", "s", 1),
+                     HostText("h0", 0, "g") + HostText("h1", 1, "g"));
+        RunAccountsDialog(data, [action](CAccountsDlg& dialog) {
+            ClickItem(dialog, 0);
+            QCOMPARE(dialog.SelectedAccount(), 0);
+            WhenModal<CAccountPropertiesDlg>([action](CAccountPropertiesDlg& props) {
+                if (action == "add") {
+                    TypeInto(props, Props::IDC_USER_NAME, "dave");
+                    TypeInto(props, Props::IDC_PASSWORD, "secret");
+                }
+                ClickButton(props, IDOK);
+            });
+            ClickButton(dialog, action == "remove" ? Accounts::IDC_REMOVE
+                                : action == "edit" ? Accounts::IDC_EDIT
+                                                   : Accounts::IDC_ADD);
+            QCOMPARE(dialog.SelectedAccount(), -1);
+            QVERIFY(dialog.AccountList()->selectedItems().isEmpty());
+            ClickButton(dialog, Accounts::IDC_REMOVE); // nothing selected: nothing removed
+            ClickButton(dialog, IDOK);
+        });
+        QCOMPARE(DataFixture::ReadQ("accounts.dat"), accounts);
+        QCOMPARE(DataFixture::ReadQ("hosts.dat"), hosts);
+    }
+
     // Until the user selects an account, Edit and Remove have nothing to act
     // on, although the list has the focus and a current item.
     void nothingSelectedNothingHappens() {

@@ -307,6 +307,35 @@ private slots:
         QCOMPARE(dialog.focusWidget(), dialog.GetDlgItem(1009));
     }
 
+    // In a dark scheme the title takes the band's dark colour and a light
+    // text: no white box on the band, and the title still reads.
+    void headerFollowsADarkScheme() {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+        dark.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(dark);
+        CDialog dialog(IDD_ACCOUNT_PROPERTIES);
+        CDialogHeader header = AttachDialogHeader(dialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QImage picture = dialog.grab().toImage();
+        QApplication::setPalette(before);
+
+        QCOMPARE(header.title->BackgroundColour().value(), dark.color(QPalette::Base));
+        QCOMPARE(header.title->TextColour(), dark.color(QPalette::Text));
+        const QRect band = dialog.MapDialogRect(QRect(0, 0, 219, 35));
+        const QRect title = header.title->geometry();
+        QCOMPARE(picture.pixelColor(band.right() - 2, 2).rgb(), dark.color(QPalette::Base).rgb());
+        QCOMPARE(picture.pixelColor(title.right() - 1, title.top() + 1).rgb(),
+                 dark.color(QPalette::Base).rgb());
+        QVERIFY(CountPixels(picture.copy(title), dark.color(QPalette::Text)) > 20);
+        QCOMPARE(CountPixels(picture.copy(band), Qt::white), 0);
+    }
+
     void accountListHasOnlyTheBottomRule() {
         CDialog dialog(IDD_ACCOUNTS);
         CDialogHeader header = AttachDialogHeader(dialog);

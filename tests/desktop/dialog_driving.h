@@ -10,6 +10,7 @@
 #include "tests/desktop/message_box_recorder.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -49,11 +50,44 @@ inline void StopModalWatches() {
         delete watch;
 }
 
+// Ends every modal dialog that is up, innermost first.
+inline void CloseModalDialogs() {
+    for (int guard = 0; guard < 20; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(QDialog::Rejected);
+        else
+            modal->close();
+    }
+}
+
+// Once a step of the running test has failed, closes the modal dialogs it
+// left open and every one that opens until the test ends: a failed check
+// inside a dialog returns from the step and leaves the dialog up, and the
+// test program would wait on it until its time-out, hiding every later
+// result. The closer lives with the watches (StopModalWatches ends it).
+inline void CloseDialogsOfAFailedTest() {
+    if (ModalWatches().findChild<QTimer*>(QStringLiteral("failure closer"),
+                                          Qt::FindDirectChildrenOnly) != nullptr)
+        return;
+    auto* closer = new QTimer(&ModalWatches());
+    closer->setObjectName(QStringLiteral("failure closer"));
+    QObject::connect(closer, &QTimer::timeout, [] {
+        if (QTest::currentTestFailed())
+            CloseModalDialogs();
+    });
+    closer->start(5);
+}
+
 // Runs action on the next modal dialog of class T as soon as it is shown.
 // The returned flag says whether it ran; when no such dialog shows within
 // the time-out, whatever modal window is up is closed so the test goes on.
+// When a check in action fails, the dialogs still up are closed at once.
 template <class T>
 std::shared_ptr<bool> WhenModal(std::function<void(T&)> action, int timeoutMs = 10000) {
+    CloseDialogsOfAFailedTest();
     auto ran = std::make_shared<bool>(false);
     auto* poll = new QTimer(&ModalWatches());
     auto waited = std::make_shared<int>(0);
@@ -65,6 +99,8 @@ std::shared_ptr<bool> WhenModal(std::function<void(T&)> action, int timeoutMs = 
             poll->deleteLater();
             *ran = true;
             action(*dialog);
+            if (QTest::currentTestFailed())
+                CloseModalDialogs();
             return;
         }
         *waited += kPollMs;

@@ -173,7 +173,7 @@ private slots:
     void baseUnitsComeFromTheLetters() {
         QFont font = TemplateFont(*FindDialogTemplate(IDD_ACCOUNT_PROPERTIES));
         QCOMPARE(font.family(), QGuiApplication::font().family());
-        QCOMPARE(font.pointSize(), 8);
+        QCOMPARE(font.pointSize(), QGuiApplication::font().pointSize()); // not the template's 8
         QFontMetrics metrics(font);
         int letters =
             metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -186,6 +186,28 @@ private slots:
         QCOMPARE(dialog.size(), DluToPixels(QRect(0, 0, 220, 209), base).size());
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QCOMPARE(dialog.windowTitle(), QString("Account Properties"));
+    }
+
+    // A larger desktop font makes larger dialog units and so larger dialogs
+    // and controls; a font the template names keeps its own size.
+    void dialogUnitsFollowTheDesktopFont() {
+        const QFont desktop = QGuiApplication::font();
+        CDialog before(IDD_ACCOUNT_PROPERTIES);
+        QFont larger = desktop;
+        larger.setPointSize(11);
+        QApplication::setFont(larger);
+        CDialog after(IDD_ACCOUNT_PROPERTIES);
+        DialogTemplate named = *FindDialogTemplate(IDD_ACCOUNT_PROPERTIES);
+        named.fontName = "Courier";
+        const int namedSize = TemplateFont(named).pointSize();
+        QApplication::setFont(desktop);
+
+        QCOMPARE(after.font().pointSize(), 11);
+        QCOMPARE(after.BaseUnits(), DialogBaseUnits(larger));
+        QVERIFY(after.width() > before.width() && after.height() > before.height());
+        QCOMPARE(after.GetDlgItem(1009)->geometry(),
+                 after.MapDialogRect(QRect(78, 72, 119, 14)));
+        QCOMPARE(namedSize, 8);
     }
 
     void everyTemplateBuildsItsControls_data() {

@@ -21,6 +21,7 @@
 
 #include <QElapsedTimer>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QProcess>
 #include <QStatusBar>
@@ -53,6 +54,22 @@ QString DumpTree(const CHostTreeCtrl* tree) {
         dump(tree->topLevelItem(i), 0);
     return text;
 }
+
+// The application's font at 11 points while it lives.
+class DesktopFontOf11Points {
+public:
+    DesktopFontOf11Points() : m_before(QGuiApplication::font()) {
+        QFont larger = m_before;
+        larger.setPointSize(11);
+        QApplication::setFont(larger);
+    }
+    ~DesktopFontOf11Points() { QApplication::setFont(m_before); }
+    DesktopFontOf11Points(const DesktopFontOf11Points&) = delete;
+    DesktopFontOf11Points& operator=(const DesktopFontOf11Points&) = delete;
+
+private:
+    QFont m_before;
+};
 
 CAccount Account(int id, const std::string& user, const std::string& server, int port) {
     CAccount account;
@@ -288,11 +305,51 @@ private slots:
                                                          "carol (c.test) [0] =9\n"));
     }
 
+    // At an 11-point desktop font every menu of the bar shows (none behind
+    // the overflow button), and a long host name scrolls sideways instead of
+    // being cut.
+    void largerFontShowsTheWholeMenuBarAndScrollsLongNames() {
+        DesktopFontOf11Points font;
+        const QString longName = QStringLiteral("a-rather-long-host-name-for-a-small-window.example");
+        SetLists({Account(0, "u1", "s.test", RefusingPort())},
+                 {Host(0, longName.toStdString(), "g")});
+        auto frame = CreateFrame();
+        QVERIFY(frame);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+
+        QMenuBar* bar = frame->menuBar();
+        const QList<QAction*> menus = bar->actions();
+        QCOMPARE(menus.size(), 5);
+        for (QAction* menu : menus) {
+            const QRect place = bar->actionGeometry(menu);
+            QVERIFY2(!place.isEmpty() && place.right() < bar->width(),
+                     qPrintable(menu->text() + " is hidden"));
+        }
+
+        CHostTreeCtrl* tree = frame->Tree();
+        QTreeWidgetItem* host = tree->FindHostItem(0);
+        QVERIFY(host != nullptr);
+        QCOMPARE(tree->textElideMode(), Qt::ElideNone);
+        const int textRight = tree->visualItemRect(host).left() + tree->iconSize().width() +
+                              tree->fontMetrics().horizontalAdvance(longName);
+        QVERIFY(tree->columnWidth(0) >= textRight);
+        QVERIFY(tree->horizontalScrollBar()->maximum() > 0);
+        tree->horizontalScrollBar()->setValue(tree->horizontalScrollBar()->maximum());
+        QVERIFY(tree->visualItemRect(host).left() + tree->columnWidth(0) <=
+                tree->viewport()->width() + tree->horizontalScrollBar()->maximum() + 1);
+    }
+
+    // Failures start from hosts marked successful and successes from hosts
+    // marked failed, so each row shows what its status changes; a failure
+    // also names the host in the run's notification.
     void statusHandling_data() {
         QTest::addColumn<unsigned>("status");
         QTest::addColumn<int>("host");
+        QTest::addColumn<bool>("startFailed");
         QTest::addColumn<QString>("pane");
         QTest::addColumn<QString>("tree");
+        QTest::addColumn<QStringList>("notified");
 
         auto with = [](int aImage, int mxImage) {
             return QStringLiteral("u1 (s.test) [0] =0\n"
@@ -302,41 +359,52 @@ private slots:
                 .arg(aImage)
                 .arg(mxImage);
         };
-        QTest::newRow("updating, first host") << unsigned(IDS_UPDATING_HOSTS) << 0
-                                              << "Updating hosts..." << with(2, 5);
-        QTest::newRow("success after failure") << unsigned(IDS_UPDATE_SUCCESSFUL) << 1
-                                               << "Update successful" << with(3, 4);
-        QTest::newRow("failed") << unsigned(IDS_UPDATE_FAILED) << 0 << "Update failed"
-                                << with(3, 5);
-        QTest::newRow("invalid host, MX") << unsigned(IDS_HOST_INVALID) << 1
-                                          << "" << with(3, 5);
-        QTest::newRow("invalid address") << unsigned(IDS_IP_INVALID) << 0 << "" << with(3, 5);
-        QTest::newRow("address undetermined") << unsigned(IDS_IP_UNDETERMINED) << 0 << ""
-                                              << with(3, 5);
-        QTest::newRow("try again later") << unsigned(IDS_TRY_AGAIN_LATER) << 1 << ""
-                                         << with(3, 5);
-        QTest::newRow("other id: pane only") << unsigned(IDS_CONNECTING) << 1
-                                             << "Connecting to server..." << with(3, 5);
-        QTest::newRow("id without text") << 4242u << 0 << "" << with(3, 5);
+        const QStringList none;
+        const QStringList a{"a.test"};
+        const QStringList mx{"mx.test"};
+        QTest::newRow("updating, first host") << unsigned(IDS_UPDATING_HOSTS) << 0 << true
+                                              << "Updating hosts..." << with(2, 5) << none;
+        QTest::newRow("success after failure") << unsigned(IDS_UPDATE_SUCCESSFUL) << 1 << true
+                                               << "Update successful" << with(3, 4) << none;
+        QTest::newRow("failed") << unsigned(IDS_UPDATE_FAILED) << 0 << false << "Update failed"
+                                << with(3, 4) << a;
+        QTest::newRow("invalid host, MX")
+            << unsigned(IDS_HOST_INVALID) << 1 << false << "" << with(2, 5) << mx;
+        QTest::newRow("invalid address")
+            << unsigned(IDS_IP_INVALID) << 0 << false << "" << with(3, 4) << a;
+        QTest::newRow("address undetermined")
+            << unsigned(IDS_IP_UNDETERMINED) << 0 << false << "" << with(3, 4) << a;
+        QTest::newRow("try again later")
+            << unsigned(IDS_TRY_AGAIN_LATER) << 1 << false << "" << with(2, 5) << mx;
+        QTest::newRow("other id: pane only") << unsigned(IDS_CONNECTING) << 1 << true
+                                             << "Connecting to server..." << with(3, 5) << none;
+        QTest::newRow("other id keeps success") << unsigned(IDS_CONNECTING) << 1 << false
+                                                << "Connecting to server..." << with(2, 4) << none;
+        QTest::newRow("id without text") << 4242u << 0 << true << "" << with(3, 5) << none;
     }
 
-    // Every row starts from both hosts marked failed.
     void statusHandling() {
         QFETCH(unsigned, status);
         QFETCH(int, host);
+        QFETCH(bool, startFailed);
         QFETCH(QString, pane);
         QFETCH(QString, tree);
+        QFETCH(QStringList, notified);
         SetLists({Account(0, "u1", "s.test", RefusingPort())},
                  {Host(0, "a.test", "g"), Host(0, "mx.test", "g", "MX")});
         auto frame = CreateFrame();
         QVERIFY(frame);
-        frame->OnUpdateStatus(IDS_UPDATE_FAILED, 0);
-        frame->OnUpdateStatus(IDS_UPDATE_FAILED, 1);
+        if (startFailed) {
+            frame->OnUpdateStatus(IDS_UPDATE_FAILED, 0);
+            frame->OnUpdateStatus(IDS_UPDATE_FAILED, 1);
+            frame->OnMessage(WM_RUN_FINISHED, 0, 0); // that run's notification is done
+        }
         frame->OnUpdateStatus(status, host);
         if (pane.isEmpty())
             pane = QString::fromStdString(LoadResString(status));
         QCOMPARE(frame->PaneText(), pane);
         QCOMPARE(DumpTree(frame->Tree()), tree);
+        QCOMPARE(frame->FailedHosts(), notified);
     }
 
     void statusOutsideTheHostListIsDropped() {

@@ -48,6 +48,18 @@ private slots:
         QCOMPARE(pages.opened, QStringList{"https://www.corvex.test/newaccount/"});
     }
 
+    // The sign-up button comes first in the tab order; Enter still continues.
+    void enterOnTheWelcomePageContinues() {
+        UrlRecorder pages;
+        CWelcomeDlg dialog;
+        const int result = RunModal<CWelcomeDlg>(dialog, [&](CWelcomeDlg&) {
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
+        });
+        QCOMPARE(result, IDOK);
+        QCOMPARE(pages.opened, QStringList());
+    }
+
     void secondWelcomeSaysWhetherTheClientIsConfigured_data() {
         QTest::addColumn<bool>("configured");
         QTest::addColumn<QString>("text");

@@ -6,7 +6,10 @@
 // append, unlock: raw system calls), and with the status line the run
 // writes. Prints the times and ratios, then the cost per host of each and of
 // a status line written alone. Runs twice: the server on the client's own
-// core, then on another one. Usage: bench-update-cycle [N ...]
+// core, then on another one. Built with the desktop client, each placement
+// also times the run reporting to the main window against the service's run
+// plus one bare hand-over to the window's thread per status message
+// (desktop_run.h). Usage: bench-update-cycle [N ...]
 // (default 100 1000 10000)
 #include "client/logger.h"
 #include "client/login.h"
@@ -19,6 +22,9 @@
 #include "resources/string_table.h"
 #include "tools/bench_support/bench_setup.h"
 #include "tools/corvex_server/corvex_server.h"
+#ifdef TESSARY_BENCH_DESKTOP
+#include "tools/bench_update_cycle/desktop_run.h"
+#endif
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -121,8 +127,12 @@ BareTimes BareRoundTrips(int port, int count, AfterReply after = AfterReply::Not
     return {Millis(took), Millis(Clock::now() - connectStart)};
 }
 
-double UpdateCycle(int port, int count) {
-    CSharedData data;
+} // namespace
+
+void FillBenchAccount(CSharedData& data, int port, int count) {
+    std::lock_guard lock(data.mutex);
+    data.accounts = CAccountList();
+    data.hosts = CHostList();
     CAccountList none;
     CAccount account(none, "bench", PasswordDigest("pw"), "127.0.0.1", port);
     account.m_serial = "s1"; // equal to the server's: no host list fetch
@@ -135,6 +145,13 @@ double UpdateCycle(int port, int count) {
         host.m_group = "g1";
         data.hosts.Add(host);
     }
+}
+
+namespace {
+
+double UpdateCycle(int port, int count) {
+    CSharedData data;
+    FillBenchAccount(data, port, count);
     const auto start = Clock::now();
     UpdateHostsProc(nullptr, data);
     return Millis(Clock::now() - start);
@@ -225,12 +242,19 @@ void RunPlacement(const Placement& placement, const std::vector<int>& counts) {
                     bare.value * perHost, (floorLines.value - bare.value) * perHost,
                     (statusLines.value - bare.value) * perHost, lines.value * perHost);
     }
+#ifdef TESSARY_BENCH_DESKTOP
+    BenchDesktopRuns(server.Port(), counts);
+#endif
     server.Stop();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line as it comes, also into a pipe
+#ifdef TESSARY_BENCH_DESKTOP
+    StartDesktopBench(argc, argv);
+#endif
     const std::vector<int> counts = CountsFromArguments(argc, argv, {100, 1000, 10000});
     CScratchDataFolder scratch;
     if (!scratch.Made())

@@ -20,6 +20,8 @@ QImage DialogPicture(CDialog& dialog);
 // false when it could not be saved.
 bool SavePicture(const QImage& picture, const QString& folder, const QString& name,
                  QStringList& written);
+// Writes main-window.png: the main window after a run, with two accounts.
+bool RenderMainWindow(const QString& folder, QStringList& written);
 // Writes menu-101.png (the menu bar with every popup open beneath it) and
 // menu-130.png (the tray popup).
 bool RenderMenus(const QString& folder, QStringList& written);
