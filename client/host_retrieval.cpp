@@ -17,7 +17,9 @@ bool RequestHosts(SOCKET s, HWND window, const CAccount& account, bool& listComp
     listComplete = false;
     if (IsNoConnection(s))
         return false;
-    SendCommand(s, "h\r\n", "Communications error while requesting hosts. ");
+    if (SendCommand(s, "h\r\n", "Communications error while requesting hosts. ") ==
+        SendOutcome::MustAbandon)
+        return false;
 
     CStringList seen, lines, tokens;
     // The end of a read that is not a whole line yet: it goes before the

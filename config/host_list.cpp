@@ -3,7 +3,6 @@
 #include "config/text.h"
 
 #include <algorithm>
-#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -187,8 +186,18 @@ void AddListedHosts(CHostList& hosts, int accountId, const std::vector<CListedHo
 }
 
 void PruneUnlistedHosts(CHostList& hosts, int accountId, const std::vector<std::string>& listed) {
-    const std::unordered_set<std::string_view> names(listed.begin(), listed.end());
+    // Names compare as AddHost compares them: a stored host that the server
+    // lists in other letter case is the same host, and keeps its settings.
+    std::unordered_set<std::string> names;
+    std::string lower;
+    for (const auto& name : listed) {
+        LowerInto(name, lower);
+        names.insert(lower);
+    }
     hosts.RemoveIf([&](const CHost& host) {
-        return host.m_accountId == accountId && names.count(host.m_hostName) == 0;
+        if (host.m_accountId != accountId)
+            return false;
+        LowerInto(host.m_hostName, lower);
+        return names.count(lower) == 0;
     });
 }

@@ -73,9 +73,9 @@ struct CListedHost {
 // for each would; but in one pass over the list for all of them.
 void AddListedHosts(CHostList& hosts, int accountId, const std::vector<CListedHost>& listed);
 
-// Removes the account's hosts whose names (exact compare) are not among the
-// listed names, as a retrieval does with a complete list. Linear in the
-// number of hosts and names.
+// Removes the account's hosts whose names are not among the listed names in
+// any letter case (the compare AddHost uses), as a retrieval does with a
+// complete list. Linear in the number of hosts and names.
 void PruneUnlistedHosts(CHostList& hosts, int accountId, const std::vector<std::string>& listed);
 
 std::string HostsFilePath();
