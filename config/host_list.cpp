@@ -137,16 +137,11 @@ void LowerInto(const std::string& text, std::string& lower) {
 void AddHost(CHostList& hosts, int accountId, const std::string& hostName,
              const std::string& hostType, const std::string& group, int addressType,
              const std::string& ipAddress) {
-    for (int i = 0; i < hosts.GetCount(); ++i) {
-        const CHost& existing = hosts[i];
-        if (existing.m_accountId == accountId && existing.m_hostType == hostType &&
-            EqualsNoCase(existing.m_hostName, hostName))
-            return;
-    }
-    AppendListedHost(hosts, accountId, hostName, hostType, group, addressType, ipAddress);
+    AddListedHosts(hosts, accountId, {{hostName, hostType, group, addressType, ipAddress}});
 }
 
-void AddListedHosts(CHostList& hosts, int accountId, const std::vector<CListedHost>& listed) {
+void AddListedHosts(CHostList& hosts, int accountId, const std::vector<CListedHost>& listed,
+                    std::vector<CListedHost>* leftOut) {
     if (listed.empty())
         return;
     // The listed hosts by their names in small letters (a read lists a few
@@ -159,10 +154,12 @@ void AddListedHosts(CHostList& hosts, int accountId, const std::vector<CListedHo
         byName[lower].push_back(i);
     }
     std::vector<bool> stored(listed.size(), false);
+    int held = 0; // the account's hosts
     for (int i = 0; i < hosts.GetCount(); ++i) {
         const CHost& host = hosts[i];
         if (host.m_accountId != accountId)
             continue;
+        ++held;
         LowerInto(host.m_hostName, lower);
         const auto found = byName.find(lower);
         if (found == byName.end())
@@ -176,12 +173,18 @@ void AddListedHosts(CHostList& hosts, int accountId, const std::vector<CListedHo
         if (stored[i])
             continue;
         const CListedHost& host = listed[i];
-        AppendListedHost(hosts, accountId, host.hostName, host.hostType, host.group,
-                         host.addressType, host.ipAddress);
         LowerInto(host.hostName, lower);
         for (size_t index : byName[lower])
             if (listed[index].hostType == host.hostType)
                 stored[index] = true;
+        if (held >= kMaxHostsPerAccount) {
+            if (leftOut != nullptr)
+                leftOut->push_back(host);
+            continue;
+        }
+        AppendListedHost(hosts, accountId, host.hostName, host.hostType, host.group,
+                         host.addressType, host.ipAddress);
+        ++held;
     }
 }
 

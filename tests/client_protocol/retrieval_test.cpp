@@ -2,6 +2,7 @@
 #include "client/host_retrieval.h"
 #include "client/logger.h"
 #include "client/update_cycle.h"
+#include "platform/exclusive_file.h"
 
 #include "tests/client_protocol/run_fixture.h"
 
@@ -151,6 +152,56 @@ TEST_F(RetrievalTest, ListWithoutItsEndKeepsOldHostsAndTheOldSerial) {
     CHostList saved;
     saved.Load();
     EXPECT_EQ(saved.GetCount(), 11);
+}
+
+// Lists cut short add hosts but remove none. One that names new hosts every
+// run must not grow the account's hosts (and hosts.dat) without end.
+TEST_F(RetrievalTest, ListsWithoutTheirEndFillTheAccountOnlyUpToItsBound) {
+    for (int i = 0; i < kMaxHostsPerAccount - 5; ++i)
+        m_data.hosts.Add(LocalHost(0, "stored" + std::to_string(i), "g"));
+    m_data.hosts.Add(LocalHost(7, "other", "g"));
+    for (int run = 0; run < 2; ++run) {
+        std::string list;
+        for (int i = 0; i < 20; ++i)
+            list += "200 run" + std::to_string(run) + "-" + std::to_string(i) + " A g\r\n";
+        RetrieveInReads({list});
+        EXPECT_EQ(m_data.hosts.GetCount(), kMaxHostsPerAccount + 1);
+        EXPECT_NE(StatusLogWithoutTimeStamps().find(
+                      "Not added: " + std::to_string(run == 0 ? 15 : 20) +
+                      " new hosts, as the account holds 10000, the most one account may hold\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(m_data.hosts[kMaxHostsPerAccount].m_hostName, "run0-4");
+    CHostList saved;
+    saved.Load();
+    EXPECT_EQ(saved.GetCount(), kMaxHostsPerAccount + 1);
+    EXPECT_EQ(m_data.accounts[0].m_serial, "old");
+}
+
+// hosts.dat is never written larger than a load reads: the stored file stays,
+// the program log says why, and the serial is not taken as current, so that
+// the next run asks for the list again.
+TEST_F(RetrievalTest, AHostListTooLargeToLoadIsNotSaved) {
+    CHost big = LocalHost(0, "big", std::string(platform::kMaxDataFileSize - 200, 'g'));
+    m_data.hosts.Add(big);
+    m_data.accounts.Add(LocalAccount(0, "old"));
+    SaveData();
+    const std::string stored = ReadWholeFile(HostsFilePath());
+    ASSERT_LE(stored.size(), platform::kMaxDataFileSize);
+
+    RetrieveInReads({"200 big A g\r\n200 new.example A g\r\nOK\r\n"});
+
+    EXPECT_EQ(m_data.hosts.GetCount(), 2);
+    EXPECT_TRUE(ReadWholeFile(HostsFilePath()) == stored);
+    const std::string size = std::to_string(m_data.hosts.ToSettings().Serialize().size());
+    EXPECT_EQ(ReadWholeFile(CLogger::ProgramLogPath()),
+              "Not saving hosts.dat: at " + size +
+                  " bytes it would be larger than the 16777216 bytes a load reads; the stored "
+                  "file is kept\r\n");
+    EXPECT_EQ(m_data.accounts[0].m_serial, "old");
+    CHostList loaded;
+    loaded.Load();
+    EXPECT_EQ(loaded.GetCount(), 1);
 }
 
 TEST_F(RetrievalTest, EmptyReadsAreReportedAndTheNextReadTried) {
