@@ -64,8 +64,8 @@ std::string_view::size_type Utf8PrefixLength(std::string_view text,
     // Step back over continuation bytes (10xxxxxx) to the start of the
     // character the cut falls into; at most three, whatever the bytes are.
     std::string_view::size_type length = maxBytes;
-    for (int back = 0; back < 3 && length > 0 &&
-                       (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80;
+    for (int back = 0;
+         back < 3 && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80;
          ++back)
         --length;
     return length;

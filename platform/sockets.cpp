@@ -164,8 +164,8 @@ int SendAll(SOCKET s, const char* data, int length, std::chrono::milliseconds ti
     while (sent < length) {
         // Never blocks: the wait for room is the poll below, bounded by
         // what is left of the time-out.
-        const ssize_t n = ::send(s, data + sent, static_cast<size_t>(length - sent),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            ::send(s, data + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<int>(n);
             continue;

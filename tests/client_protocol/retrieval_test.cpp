@@ -118,13 +118,14 @@ TEST_F(RetrievalTest, AHostListedInOtherLetterCaseKeepsItsSettings) {
 // (where a 48 KiB name could start a record with a priority of its own).
 TEST_F(RetrievalTest, NamesTooLongOrWithControlCharactersAreInvalidLines) {
     const std::string forged = std::string(48 * 1024 - 40, 'h') + "<0>forged";
-    RetrieveInReads({"200 " + forged + " A g\r\n200 bell\aname A g\r\n"
+    RetrieveInReads({"200 " + forged +
+                     " A g\r\n200 bell\aname A g\r\n"
                      "200 title\x1b]0;x\x07 A g\r\n200 ok.example A g\r\nOK\r\n"});
     EXPECT_EQ(Names(m_data.hosts), (std::vector<std::string>{"0:ok.example/A"}));
     EXPECT_EQ(Count(IDS_INVALID_RESPONSE), 3);
     EXPECT_EQ(Count(IDS_HOST_RETRIEVED), 1);
-    for (const std::string& file : {ReadWholeFile(CLogger::StatusLogPath()),
-                                    ReadWholeFile(HostsFilePath())}) {
+    for (const std::string& file :
+         {ReadWholeFile(CLogger::StatusLogPath()), ReadWholeFile(HostsFilePath())}) {
         EXPECT_EQ(file.find("forged"), std::string::npos);
         EXPECT_EQ(file.find_first_of("\a\x1b"), std::string::npos);
     }

@@ -205,8 +205,7 @@ private slots:
         const std::string wide = stamp + std::string(3979, 'a') + "\xc3\xa9tail";
         QTest::newRow("a wide line")
             << QByteArray::fromStdString("first\n" + wide + "\nlast\n")
-            << QByteArray::fromStdString("first\r\n" + wide.substr(0, 3999) +
-                                         " [...]\r\nlast\r\n");
+            << QByteArray::fromStdString("first\r\n" + wide.substr(0, 3999) + " [...]\r\nlast\r\n");
     }
     void statusLogShowsTheEndOfALongLog() {
         QFETCH(QByteArray, file);
