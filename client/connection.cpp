@@ -4,6 +4,8 @@
 #include "client/status.h"
 #include "resources/string_table.h"
 
+#include <cerrno>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -119,9 +121,15 @@ void CloseConnection(SOCKET s) {
         platform::ShutdownAndClose(s);
 }
 
-void SendCommand(SOCKET s, const std::string& command, const char* errorPrefix) {
-    if (platform::SendBytes(s, command.data(), static_cast<int>(command.size())) == SOCKET_ERROR)
-        CLogger::Log(errorPrefix + LastErrorText());
+SendOutcome SendCommand(SOCKET s, const std::string& command, const char* errorPrefix) {
+    const int length = static_cast<int>(command.size());
+    const int sent = platform::SendAll(s, command.data(), length, kSocketTimeout);
+    if (sent == length)
+        return SendOutcome::Sent;
+    const int error = WSAGetLastError();
+    CLogger::Log(errorPrefix + WinsockErrorText(error));
+    const bool timedOut = error == WinsockCodeOfErrno(ETIMEDOUT);
+    return sent > 0 || timedOut ? SendOutcome::MustAbandon : SendOutcome::Failed;
 }
 
 bool LogOut(SOCKET s, HWND window) {

@@ -34,9 +34,20 @@ bool LogOut(SOCKET s, HWND window);
 // The text of a socket error code, or "".
 std::string WinsockErrorText(int code);
 
-// Sends the command with one send(); on an error logs the prefix with the
-// error text. The caller reads the reply either way.
-void SendCommand(SOCKET s, const std::string& command, const char* errorPrefix);
+// How a command went out.
+enum class SendOutcome {
+    Sent,        // all of it
+    Failed,      // an error before any of it went out: the caller reads the
+                 // reply as if it had gone out
+    MustAbandon, // the time-out passed, or only part went out: the server may
+                 // hold part of a line that the next command would continue,
+                 // so the caller abandons the account's session
+};
+
+// Sends the whole command within the socket time-out (send() may take only
+// part of it); when it does not go out whole, logs the prefix with the error
+// text ("Connection timed out" for the time-out).
+SendOutcome SendCommand(SOCKET s, const std::string& command, const char* errorPrefix);
 
 // True for the values that stand for "no connection".
 inline bool IsNoConnection(SOCKET s) {

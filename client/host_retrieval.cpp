@@ -17,7 +17,9 @@ bool RequestHosts(SOCKET s, HWND window, const CAccount& account, bool& listComp
     listComplete = false;
     if (IsNoConnection(s))
         return false;
-    SendCommand(s, "h\r\n", "Communications error while requesting hosts. ");
+    if (SendCommand(s, "h\r\n", "Communications error while requesting hosts. ") ==
+        SendOutcome::MustAbandon)
+        return false;
 
     CStringList seen, lines, tokens;
     // The end of a read that is not a whole line yet: it goes before the
@@ -25,6 +27,7 @@ bool RequestHosts(SOCKET s, HWND window, const CAccount& account, bool& listComp
     std::string fragment;
     std::vector<HostLineKind> kinds;
     std::vector<CListedHost> listed;
+    std::vector<CListedHost> leftOut; // new hosts beyond the account's bound
     for (int read = 0; read < kMaxHostListReads && !listComplete; ++read) {
         // A read that brought only part of a line is not a missing reply.
         const bool received = ReceiveCompleteLines(s, fragment, lines);
@@ -53,7 +56,7 @@ bool RequestHosts(SOCKET s, HWND window, const CAccount& account, bool& listComp
             // An account removed while its list came in gets no hosts: they
             // would belong to whichever account takes its id next.
             if (data.accounts.FindAccountIndex(account.m_accountId) >= 0)
-                AddListedHosts(data.hosts, account.m_accountId, listed);
+                AddListedHosts(data.hosts, account.m_accountId, listed, &leftOut);
         }
         auto host = listed.begin();
         for (HostLineKind kind : kinds) {
@@ -69,16 +72,31 @@ bool RequestHosts(SOCKET s, HWND window, const CAccount& account, bool& listComp
         }
     }
 
+    bool saved = false;
     {
         std::lock_guard lock(data.mutex);
-        if (listComplete)
+        if (listComplete) {
             PruneUnlistedHosts(data.hosts, account.m_accountId, seen);
-        data.hosts.Save();
+            // Hosts left out while the account was full of hosts that the
+            // list no longer names: a whole list always fits.
+            std::vector<CListedHost> listedLate;
+            listedLate.swap(leftOut);
+            if (data.accounts.FindAccountIndex(account.m_accountId) >= 0)
+                AddListedHosts(data.hosts, account.m_accountId, listedLate, &leftOut);
+        }
+        saved = data.hosts.Save();
     }
+    if (!leftOut.empty())
+        CLogger::Log("Not added: " + FormatInt(static_cast<long long>(leftOut.size())) +
+                     " new hosts, as the account holds " + FormatInt(kMaxHostsPerAccount) +
+                     ", the most one account may hold");
     // The window rebuilds its tree on this: after the pruning, so that the
     // tree's host indexes match the list the rest of the run reports on.
     if (listComplete)
         ReportStatus(window, IDS_RETRIEVE_FINISHED);
+    // A serial stored for a list that hosts.dat does not hold would keep the
+    // list from being fetched again after the next start.
+    listComplete = listComplete && saved;
     return true;
 }
 

@@ -6,10 +6,13 @@
 #include "platform/sockets.h"
 
 // Sends "h", merges the listed hosts into the host list, removes the
-// account's hosts the server no longer lists and saves hosts.dat. False only
-// without a connection. listComplete says whether the list's end line came:
-// without it nothing is removed, and the caller must not take the serial
-// token as current, so that the next run fetches the list again.
+// account's hosts the server no longer lists and saves hosts.dat. False
+// without a connection, or when "h" did not go out whole (nothing is read;
+// the caller abandons the session). listComplete says whether the list's end
+// line came and hosts.dat now holds the list: otherwise the caller must not
+// take the serial token as current, so that the next run fetches the list
+// again. Without the end line nothing is removed; the new hosts listed are
+// added all the same, up to the account's bound (kMaxHostsPerAccount).
 bool RequestHosts(SOCKET s, HWND window, const CAccount& account, bool& listComplete,
                   CSharedData& data = TheSharedData());
 

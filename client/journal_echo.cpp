@@ -1,5 +1,6 @@
 #include "client/journal_echo.h"
 
+#include "config/text.h"
 #include "resources/status_ids.h"
 #include "resources/string_table.h"
 
@@ -15,6 +16,12 @@ namespace {
 
 constexpr const char* kFailurePrefix = "<3>";
 constexpr const char* kInfoPrefix = "<6>";
+
+// journald ends a stream line at LF or NUL, and cuts one longer than its
+// LineMax (48 KiB unless configured) and reads what follows the cut as a new
+// record, priority prefix included. A record of ours stays far below that,
+// so no text (a host name from a server, say) can start a record of its own.
+constexpr std::string::size_type kMaxJournalLineBytes = 4096;
 
 // Statuses of a step that did not do its work.
 constexpr unsigned kFailedStatuses[] = {
@@ -118,12 +125,18 @@ std::string JournalRecords(bool failure, const std::string& text) {
     std::string records;
     std::string::size_type start = 0;
     while (start <= text.size()) {
-        auto end = text.find('\n', start);
+        auto end = text.find_first_of(std::string_view("\n\0", 2), start);
         if (end == std::string::npos)
             end = text.size();
-        if (end > start) {
+        const std::string_view line = std::string_view(text).substr(start, end - start);
+        if (!line.empty()) {
             records += prefix;
-            records.append(text, start, end - start);
+            const auto kept = Utf8PrefixLength(line, kMaxJournalLineBytes);
+            records.append(line.substr(0, kept));
+            if (kept < line.size()) {
+                records += ' ';
+                records += kCutMark;
+            }
             records += '\n';
         }
         start = end + 1;

@@ -23,6 +23,7 @@ bool IsJournalStream(const char* journalStream, int fd);
 // communication error, a failed service call or service installation.
 bool IsFailureLine(LogFile file, const std::string& text);
 
-// The text as journal records: each of its lines with the priority prefix and
-// a LF. Empty lines (the texts that end in "\n") make no record.
+// The text as journal records: each of its lines (ended by LF or NUL) with the
+// priority prefix and a LF, a line longer than 4096 bytes cut there (at a
+// character's start) and marked " [...]". Empty lines make no record.
 std::string JournalRecords(bool failure, const std::string& text);

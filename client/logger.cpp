@@ -26,6 +26,10 @@ struct KeptStatusLog {
     std::unique_ptr<platform::CKeptAppendFile> file; // opened at its first line
 };
 
+// A data file too large to save is told of in the program log, in every
+// program that writes one.
+const bool kReportsRefusedSaves = (SetSaveRefusalReporter(&CLogger::LogProgramEvent), true);
+
 KeptStatusLog& TheKeptStatusLog() {
     static KeptStatusLog kept;
     return kept;

@@ -52,8 +52,9 @@ bool LogIn(SOCKET s, const CAccount& account, const std::string& salt, std::stri
     const std::string hash = LoginHash(account.m_password, salt);
     if (hash.empty())
         return false;
-    SendCommand(s, "l " + account.m_userName + " " + hash + "\r\n",
-                "Communications error while authenticating. ");
+    if (SendCommand(s, "l " + account.m_userName + " " + hash + "\r\n",
+                    "Communications error while authenticating. ") == SendOutcome::MustAbandon)
+        return false;
 
     CStringList lines, tokens;
     ReceiveLines(s, lines);

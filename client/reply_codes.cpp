@@ -23,6 +23,22 @@ constexpr CodeStatus kUpdateReplies[] = {
 constexpr int kLoginSuccess = 100;
 constexpr int kHostLine = 200;
 
+// The longest name the DNS allows. A longer name, or one holding a control
+// character, is no host name: it would reach hosts.dat, the logs, the
+// journal and the terminal that shows them.
+constexpr std::string::size_type kMaxHostNameLength = 253;
+
+bool IsPlausibleHostName(const std::string& name) {
+    if (name.size() > kMaxHostNameLength)
+        return false;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int ReplyCode(const CStringList& tokens) {
@@ -57,7 +73,8 @@ UpdateOutcome ClassifyUpdateReply(const CStringList* tokens) {
 HostLineKind ClassifyHostLine(const CStringList& tokens) {
     if (tokens.size() == 1)
         return HostLineKind::End;
-    if ((tokens.size() == 4 || tokens.size() == 5) && ReplyCode(tokens) == kHostLine)
+    if ((tokens.size() == 4 || tokens.size() == 5) && ReplyCode(tokens) == kHostLine &&
+        IsPlausibleHostName(tokens[1]))
         return HostLineKind::Host;
     return HostLineKind::Invalid;
 }

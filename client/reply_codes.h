@@ -25,4 +25,6 @@ struct UpdateOutcome {
 UpdateOutcome ClassifyUpdateReply(const CStringList* tokens);
 
 enum class HostLineKind { Host, End, Invalid };
+// A host line is code 200 with a name, type and group (and an address); its
+// name at most 253 bytes long and free of control characters.
 HostLineKind ClassifyHostLine(const CStringList& tokens);

@@ -32,15 +32,22 @@ private:
     std::vector<unsigned> m_statuses;
 };
 
-void UpdateHost(SOCKET s, HWND window, const CHost& host, int hostIndex,
+// False when the command did not go out whole: the host counts as failed and
+// the caller abandons the session.
+bool UpdateHost(SOCKET s, HWND window, const CHost& host, int hostIndex,
                 const std::string& command) {
-    SendCommand(s, command, "Communications sending host update message. ");
+    if (SendCommand(s, command, "Communications sending host update message. ") ==
+        SendOutcome::MustAbandon) {
+        ReportStatus(window, IDS_UPDATE_FAILED, hostIndex, host.m_hostName);
+        return false;
+    }
     CStringList lines, tokens;
     ReceiveLines(s, lines);
     if (!lines.empty())
         SplitTokens(lines[0], kReplyDelimiters, tokens);
     const UpdateOutcome outcome = ClassifyUpdateReply(lines.empty() ? nullptr : &tokens);
     ReportStatus(window, outcome.status, outcome.carriesHostIndex ? hostIndex : 0, host.m_hostName);
+    return true;
 }
 
 } // namespace
@@ -96,10 +103,13 @@ CRunResult RunUpdateCycle(HWND runWindow, CSharedData& data) {
         for (int hostIndex = 0; data.CopyHost(hostIndex, host); ++hostIndex) {
             if (host.m_accountId != account.m_accountId)
                 continue;
-            if (auto command = UpdateCommandFor(host, adapters))
-                UpdateHost(session.Socket(), window, host, hostIndex, *command);
+            const auto command = UpdateCommandFor(host, adapters);
+            if (command && !UpdateHost(session.Socket(), window, host, hostIndex, *command)) {
+                session.Abandon();
+                break;
+            }
         }
-        session.Close();
+        session.Close(); // nothing once abandoned
     }
     return JudgeUpdateRun(recorder.Statuses());
 }

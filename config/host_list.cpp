@@ -3,7 +3,6 @@
 #include "config/text.h"
 
 #include <algorithm>
-#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -140,16 +139,11 @@ void LowerInto(const std::string& text, std::string& lower) {
 void AddHost(CHostList& hosts, int accountId, const std::string& hostName,
              const std::string& hostType, const std::string& group, int addressType,
              const std::string& ipAddress) {
-    for (int i = 0; i < hosts.GetCount(); ++i) {
-        const CHost& existing = hosts[i];
-        if (existing.m_accountId == accountId && existing.m_hostType == hostType &&
-            EqualsNoCase(existing.m_hostName, hostName))
-            return;
-    }
-    AppendListedHost(hosts, accountId, hostName, hostType, group, addressType, ipAddress);
+    AddListedHosts(hosts, accountId, {{hostName, hostType, group, addressType, ipAddress}});
 }
 
-void AddListedHosts(CHostList& hosts, int accountId, const std::vector<CListedHost>& listed) {
+void AddListedHosts(CHostList& hosts, int accountId, const std::vector<CListedHost>& listed,
+                    std::vector<CListedHost>* leftOut) {
     if (listed.empty())
         return;
     // The listed hosts by their names in small letters (a read lists a few
@@ -162,10 +156,12 @@ void AddListedHosts(CHostList& hosts, int accountId, const std::vector<CListedHo
         byName[lower].push_back(i);
     }
     std::vector<bool> stored(listed.size(), false);
+    int held = 0; // the account's hosts
     for (int i = 0; i < hosts.GetCount(); ++i) {
         const CHost& host = hosts[i];
         if (host.m_accountId != accountId)
             continue;
+        ++held;
         LowerInto(host.m_hostName, lower);
         const auto found = byName.find(lower);
         if (found == byName.end())
@@ -179,18 +175,34 @@ void AddListedHosts(CHostList& hosts, int accountId, const std::vector<CListedHo
         if (stored[i])
             continue;
         const CListedHost& host = listed[i];
-        AppendListedHost(hosts, accountId, host.hostName, host.hostType, host.group,
-                         host.addressType, host.ipAddress);
         LowerInto(host.hostName, lower);
         for (size_t index : byName[lower])
             if (listed[index].hostType == host.hostType)
                 stored[index] = true;
+        if (held >= kMaxHostsPerAccount) {
+            if (leftOut != nullptr)
+                leftOut->push_back(host);
+            continue;
+        }
+        AppendListedHost(hosts, accountId, host.hostName, host.hostType, host.group,
+                         host.addressType, host.ipAddress);
+        ++held;
     }
 }
 
 void PruneUnlistedHosts(CHostList& hosts, int accountId, const std::vector<std::string>& listed) {
-    const std::unordered_set<std::string_view> names(listed.begin(), listed.end());
+    // Names compare as AddHost compares them: a stored host that the server
+    // lists in other letter case is the same host, and keeps its settings.
+    std::unordered_set<std::string> names;
+    std::string lower;
+    for (const auto& name : listed) {
+        LowerInto(name, lower);
+        names.insert(lower);
+    }
     hosts.RemoveIf([&](const CHost& host) {
-        return host.m_accountId == accountId && names.count(host.m_hostName) == 0;
+        if (host.m_accountId != accountId)
+            return false;
+        LowerInto(host.m_hostName, lower);
+        return names.count(lower) == 0;
     });
 }

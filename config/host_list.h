@@ -53,9 +53,19 @@ private:
     LoadOutcome m_loaded = LoadOutcome::Missing;
 };
 
+// The most hosts one account may hold. A server's host list comes in at most
+// ten reads of 8 KiB, and a host line takes at least 10 bytes, so no list
+// that arrives whole names more than 8192 hosts; a real account holds a few,
+// a large one some hundreds. Only lists cut short (no end line), which add
+// hosts but remove none, could pile up more: from a server that sends a new
+// partial list every run, hosts.dat would grow by thousands of hosts a run
+// until no program could load it.
+constexpr int kMaxHostsPerAccount = 10000;
+
 // Appends a host as the server listed it, unless the account already has one
-// of the same type (exact) and name (any letter case); an existing host keeps
-// all its fields. Does not save.
+// of the same type (exact) and name (any letter case), or already holds
+// kMaxHostsPerAccount hosts; an existing host keeps all its fields. Does not
+// save.
 void AddHost(CHostList& hosts, int accountId, const std::string& hostName,
              const std::string& hostType, const std::string& group, int addressType,
              const std::string& ipAddress);
@@ -70,12 +80,15 @@ struct CListedHost {
 };
 
 // Adds the listed hosts of one account, in order, exactly as AddHost called
-// for each would; but in one pass over the list for all of them.
-void AddListedHosts(CHostList& hosts, int accountId, const std::vector<CListedHost>& listed);
+// for each would; but in one pass over the list for all of them. New hosts
+// left out because the account holds kMaxHostsPerAccount are appended to
+// leftOut when it is given.
+void AddListedHosts(CHostList& hosts, int accountId, const std::vector<CListedHost>& listed,
+                    std::vector<CListedHost>* leftOut = nullptr);
 
-// Removes the account's hosts whose names (exact compare) are not among the
-// listed names, as a retrieval does with a complete list. Linear in the
-// number of hosts and names.
+// Removes the account's hosts whose names are not among the listed names in
+// any letter case (the compare AddHost uses), as a retrieval does with a
+// complete list. Linear in the number of hosts and names.
 void PruneUnlistedHosts(CHostList& hosts, int accountId, const std::vector<std::string>& listed);
 
 std::string HostsFilePath();

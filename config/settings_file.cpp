@@ -21,6 +21,21 @@ std::string VendorFolder(const std::string& appData) {
     return appData + "/Olvanse";
 }
 
+std::atomic<SaveRefusalReporter> g_saveRefusalReporter{nullptr};
+
+// A file the programs would refuse to load is never written: the stored one,
+// which they can load, is worth more than the changes.
+void ReportRefusedSave(const std::string& path, std::string::size_type size) {
+    const std::string line = "Not saving " + path.substr(path.rfind('/') + 1) + ": at " +
+                             std::to_string(size) + " bytes it would be larger than the " +
+                             std::to_string(platform::kMaxDataFileSize) +
+                             " bytes a load reads; the stored file is kept";
+    if (const SaveRefusalReporter reporter = g_saveRefusalReporter.load())
+        reporter(line);
+    else
+        platform::ReportOnce("Tessary: " + line);
+}
+
 } // namespace
 
 std::string GetDataFolder() {
@@ -101,8 +116,16 @@ void ReportSaveFailure(const std::string& path) {
         listener(path);
 }
 
+void SetSaveRefusalReporter(SaveRefusalReporter reporter) {
+    g_saveRefusalReporter = reporter;
+}
+
 bool CSettingsFile::Save(const std::string& path) const {
     const std::string text = Serialize();
+    if (text.size() > platform::kMaxDataFileSize) {
+        ReportRefusedSave(path, text.size());
+        return false;
+    }
     auto save = [&] {
         return platform::RetryWhileBusy([&] { return platform::ReplaceFileAtomically(path, text); },
                                         kSaveRetryBudget);

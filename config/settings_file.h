@@ -60,6 +60,9 @@ public:
     // Writes all pairs, replacing the file as a whole. A file held by another
     // opener is tried again for a short while; the result says if it landed.
     // A data folder that has gone meanwhile is created again (CreateDataFolder).
+    // Pairs that would make a file larger than a load reads
+    // (platform::kMaxDataFileSize) are not written: the stored file stays, and
+    // the save refusal reporter is told in one line.
     bool Save(const std::string& path) const;
 
     // The text form of the pairs, and its reader (exposed for the tests).
@@ -91,6 +94,12 @@ void CSettingsFile::ForEachLine(OnPair&& onPair, OnSkipped&& onSkipped) const {
             onPair(m_pairs[static_cast<size_t>(i)].key, m_pairs[static_cast<size_t>(i)].value);
     }
 }
+
+// Who is told of a save refused for its size: one line, meant for the program
+// log, which the client's logger keeps (it sets itself here); without a
+// reporter the line goes to standard error.
+using SaveRefusalReporter = void (*)(const std::string& line);
+void SetSaveRefusalReporter(SaveRefusalReporter reporter);
 
 // Whether a value can be stored: a TAB, CR or LF in it would split or end its
 // line, and the pair would not read back.

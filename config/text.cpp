@@ -56,3 +56,17 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 std::string FormatInt(long long value) {
     return std::to_string(value);
 }
+
+std::string_view::size_type Utf8PrefixLength(std::string_view text,
+                                             std::string_view::size_type maxBytes) {
+    if (text.size() <= maxBytes)
+        return text.size();
+    // Step back over continuation bytes (10xxxxxx) to the start of the
+    // character the cut falls into; at most three, whatever the bytes are.
+    std::string_view::size_type length = maxBytes;
+    for (int back = 0;
+         back < 3 && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80;
+         ++back)
+        --length;
+    return length;
+}

@@ -38,5 +38,15 @@ void ForEachTextLine(std::string_view text, LineHandler&& lineHandler) {
     }
 }
 
+// What stands where a text was cut short for display: a line too long for the
+// journal or the log viewer, or the start of a log that is not shown.
+constexpr std::string_view kCutMark = "[...]";
+
+// The length of the longest start of text that is at most maxBytes long and
+// does not end inside a UTF-8 sequence (a display would show a broken
+// character, the journal a binary blob instead of the line).
+std::string_view::size_type Utf8PrefixLength(std::string_view text,
+                                             std::string_view::size_type maxBytes);
+
 // "%d" formatting.
 std::string FormatInt(long long value);

@@ -158,16 +158,32 @@ bool ConnectIPv4(SOCKET s, std::uint32_t address, int port, std::chrono::millise
     return true;
 }
 
-int SendBytes(SOCKET s, const char* data, int length) {
-    ssize_t n;
-    do
-        n = ::send(s, data, static_cast<size_t>(length), MSG_NOSIGNAL);
-    while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        SetLastErrorFromErrno();
-        return SOCKET_ERROR;
+int SendAll(SOCKET s, const char* data, int length, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int sent = 0;
+    while (sent < length) {
+        // Never blocks: the wait for room is the poll below, bounded by
+        // what is left of the time-out.
+        const ssize_t n =
+            ::send(s, data + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            SetLastErrorFromErrno();
+            return sent;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd pfd{s, POLLOUT, 0};
+        if (left.count() <= 0 || (::poll(&pfd, 1, static_cast<int>(left.count())) == 0 &&
+                                  std::chrono::steady_clock::now() >= deadline)) {
+            t_lastError = WinsockCodeOfErrno(ETIMEDOUT);
+            return sent;
+        }
     }
-    return static_cast<int>(n);
+    return sent;
 }
 
 int ReceiveBytes(SOCKET s, char* buffer, int capacity) {

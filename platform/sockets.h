@@ -42,8 +42,12 @@ bool ResolveFirstIPv4(const std::string& name, std::uint32_t& address);
 // Connects within the time-out; false with the last error set (the
 // "invalid argument" code for a port outside 1..65535).
 bool ConnectIPv4(SOCKET s, std::uint32_t address, int port, std::chrono::milliseconds timeout);
-// One send() of the bytes; the count sent or SOCKET_ERROR. Never raises SIGPIPE.
-int SendBytes(SOCKET s, const char* data, int length);
+// Sends all the bytes within the time-out: send() may take only part of them,
+// so the rest goes with further calls while time is left. Returns the count
+// sent, which is length when all went out; less (possibly 0) after an error
+// or when the time-out passed (the "timed out" code), with the last error
+// set. Never raises SIGPIPE.
+int SendAll(SOCKET s, const char* data, int length, std::chrono::milliseconds timeout);
 // One recv(); the count, 0 when the peer closed, or SOCKET_ERROR (a time-out
 // gives the "timed out" code).
 int ReceiveBytes(SOCKET s, char* buffer, int capacity);

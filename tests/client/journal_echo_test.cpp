@@ -104,4 +104,23 @@ TEST(JournalEcho, EveryLineGetsThePrefixAndEmptyLinesNone) {
     EXPECT_EQ(JournalRecords(false, "\n"), "");
 }
 
+// journald cuts a line at 48 KiB and reads a priority prefix after the cut; a
+// NUL ends a line for it too. No text may start a record we did not prefix.
+TEST(JournalEcho, NoTextStartsARecordOfItsOwn) {
+    const std::string forged = std::string(48 * 1024, 'h') + "<0>emergency" + std::string(900, 'x');
+    const std::string accented = std::string(4095, 'a') + "\xc3\xa9" + "tail"; // é straddles 4096
+    struct Case {
+        std::string text;
+        std::string records;
+    } cases[] = {
+        {"Retreived new host from the server (" + forged + ")",
+         "<6>Retreived new host from the server (" + std::string(4096 - 36, 'h') + " [...]\n"},
+        {accented, "<6>" + std::string(4095, 'a') + " [...]\n"},
+        {std::string(4096, 'a'), "<6>" + std::string(4096, 'a') + "\n"},
+        {std::string("name\0<0>forged", 15), "<6>name\n<6><0>forged\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JournalRecords(false, c.text), c.records) << c.text.substr(0, 40);
+}
+
 } // namespace

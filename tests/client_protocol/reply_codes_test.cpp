@@ -1,6 +1,7 @@
 #include "client/reply_codes.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 CStringList Tokens(const char* line) {
@@ -73,7 +74,7 @@ TEST(UpdateReply, MapsCodesAndSaysWhichCarryTheHostIndex) {
 
 TEST(HostListLine, IsAHostAnEndOrInvalid) {
     struct Case {
-        const char* line;
+        std::string line;
         HostLineKind kind;
     } cases[] = {
         {"200 h.example A g1", HostLineKind::Host},
@@ -84,7 +85,14 @@ TEST(HostListLine, IsAHostAnEndOrInvalid) {
         {"201 x y z", HostLineKind::Invalid},
         {"200 x y", HostLineKind::Invalid},
         {"200 a b c d e", HostLineKind::Invalid},
+        // The name: at most 253 bytes, no control character.
+        {"200 " + std::string(253, 'n') + " A g1", HostLineKind::Host},
+        {"200 " + std::string(254, 'n') + " A g1 1.2.3.4", HostLineKind::Invalid},
+        {"200 a\x1b[2Jb A g1", HostLineKind::Invalid},
+        {"200 a\rb A g1", HostLineKind::Invalid},
+        {"200 a\x7f A g1", HostLineKind::Invalid},
+        {"200 \xc3\xa9t\xc3\xa9.example A g1", HostLineKind::Host},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ClassifyHostLine(Tokens(c.line)), c.kind) << c.line;
+        EXPECT_EQ(ClassifyHostLine(Tokens(c.line.c_str())), c.kind) << c.line;
 }

@@ -1,6 +1,8 @@
 // Host retrieval end to end: merging, pruning and the serial it leaves.
 #include "client/host_retrieval.h"
+#include "client/logger.h"
 #include "client/update_cycle.h"
+#include "platform/exclusive_file.h"
 
 #include "tests/client_protocol/run_fixture.h"
 
@@ -73,9 +75,9 @@ TEST_F(RetrievalTest, MergesWithoutDuplicatesAndPrunesOnlyThisAccount) {
     RetrieveInReads({"200 kept A other-group 1.1.1.1\r\n200 kept MX g\r\n200 dup A g\r\n"
                      "200 dup A g\r\n201 x y z\r\n200 case A g\r\nEND\r\n200 after A g\r\n"});
     // "kept" keeps its settings; a new type adds a second host; the duplicate
-    // is added once; "Case" was listed only as "case": not added, but pruned.
-    EXPECT_EQ(Names(m_data.hosts),
-              (std::vector<std::string>{"0:kept/A", "7:gone1/A", "0:kept/MX", "0:dup/A"}));
+    // is added once; "Case", listed as "case", is the same host and stays.
+    EXPECT_EQ(Names(m_data.hosts), (std::vector<std::string>{"0:kept/A", "7:gone1/A", "0:Case/A",
+                                                             "0:kept/MX", "0:dup/A"}));
     EXPECT_EQ(m_data.hosts[0].m_noUpdates, 1);
     EXPECT_EQ(m_data.hosts[0].m_group, "g");
     EXPECT_EQ(Count(IDS_HOST_RETRIEVED), 5);
@@ -83,11 +85,50 @@ TEST_F(RetrievalTest, MergesWithoutDuplicatesAndPrunesOnlyThisAccount) {
     CHostList saved;
     saved.Load();
     EXPECT_EQ(Names(saved), Names(m_data.hosts));
+}
 
-    // The next retrieval adds it back in the letter case the server uses.
-    m_window.Clear();
-    RetrieveInReads({"200 case A g\r\n.\r\n"});
-    EXPECT_EQ(Names(m_data.hosts), (std::vector<std::string>{"7:gone1/A", "0:case/A"}));
+// The server lists a stored host in other letter case: the host and its
+// settings stay. The update run stores the new serial at once, so a host
+// removed here would not come back before the server's token changed again.
+TEST_F(RetrievalTest, AHostListedInOtherLetterCaseKeepsItsSettings) {
+    m_server.SetAccounts({ServerAccount("S2", {{"home.example", "A", "g1", ""}})});
+    m_data.accounts.Add(LocalAccount(0, "S1"));
+    CHost stored = LocalHost(0, "Home.Example", "g1", AddressInterface);
+    stored.m_interfaceNumber = 1;
+    stored.m_noUpdates = 1;
+    m_data.hosts.Add(stored);
+    SaveData();
+
+    UpdateHostsProc(&m_window, m_data);
+
+    EXPECT_EQ(m_data.accounts[0].m_serial, "S2");
+    CHostList saved;
+    saved.Load();
+    for (const CHostList* hosts : {&m_data.hosts, &saved}) {
+        ASSERT_EQ(hosts->GetCount(), 1);
+        EXPECT_EQ((*hosts)[0].m_hostName, "Home.Example");
+        EXPECT_EQ((*hosts)[0].m_addressType, AddressInterface);
+        EXPECT_EQ((*hosts)[0].m_interfaceNumber, 1);
+        EXPECT_EQ((*hosts)[0].m_noUpdates, 1);
+    }
+}
+
+// A name longer than the DNS allows, or holding control characters, makes an
+// invalid line: it never reaches hosts.dat, the status log or the journal
+// (where a 48 KiB name could start a record with a priority of its own).
+TEST_F(RetrievalTest, NamesTooLongOrWithControlCharactersAreInvalidLines) {
+    const std::string forged = std::string(48 * 1024 - 40, 'h') + "<0>forged";
+    RetrieveInReads({"200 " + forged +
+                     " A g\r\n200 bell\aname A g\r\n"
+                     "200 title\x1b]0;x\x07 A g\r\n200 ok.example A g\r\nOK\r\n"});
+    EXPECT_EQ(Names(m_data.hosts), (std::vector<std::string>{"0:ok.example/A"}));
+    EXPECT_EQ(Count(IDS_INVALID_RESPONSE), 3);
+    EXPECT_EQ(Count(IDS_HOST_RETRIEVED), 1);
+    for (const std::string& file :
+         {ReadWholeFile(CLogger::StatusLogPath()), ReadWholeFile(HostsFilePath())}) {
+        EXPECT_EQ(file.find("forged"), std::string::npos);
+        EXPECT_EQ(file.find_first_of("\a\x1b"), std::string::npos);
+    }
 }
 
 TEST_F(RetrievalTest, OnlyAnEndLineRemovesAllTheAccountsHosts) {
@@ -112,6 +153,56 @@ TEST_F(RetrievalTest, ListWithoutItsEndKeepsOldHostsAndTheOldSerial) {
     CHostList saved;
     saved.Load();
     EXPECT_EQ(saved.GetCount(), 11);
+}
+
+// Lists cut short add hosts but remove none. One that names new hosts every
+// run must not grow the account's hosts (and hosts.dat) without end.
+TEST_F(RetrievalTest, ListsWithoutTheirEndFillTheAccountOnlyUpToItsBound) {
+    for (int i = 0; i < kMaxHostsPerAccount - 5; ++i)
+        m_data.hosts.Add(LocalHost(0, "stored" + std::to_string(i), "g"));
+    m_data.hosts.Add(LocalHost(7, "other", "g"));
+    for (int run = 0; run < 2; ++run) {
+        std::string list;
+        for (int i = 0; i < 20; ++i)
+            list += "200 run" + std::to_string(run) + "-" + std::to_string(i) + " A g\r\n";
+        RetrieveInReads({list});
+        EXPECT_EQ(m_data.hosts.GetCount(), kMaxHostsPerAccount + 1);
+        EXPECT_NE(StatusLogWithoutTimeStamps().find(
+                      "Not added: " + std::to_string(run == 0 ? 15 : 20) +
+                      " new hosts, as the account holds 10000, the most one account may hold\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(m_data.hosts[kMaxHostsPerAccount].m_hostName, "run0-4");
+    CHostList saved;
+    saved.Load();
+    EXPECT_EQ(saved.GetCount(), kMaxHostsPerAccount + 1);
+    EXPECT_EQ(m_data.accounts[0].m_serial, "old");
+}
+
+// hosts.dat is never written larger than a load reads: the stored file stays,
+// the program log says why, and the serial is not taken as current, so that
+// the next run asks for the list again.
+TEST_F(RetrievalTest, AHostListTooLargeToLoadIsNotSaved) {
+    CHost big = LocalHost(0, "big", std::string(platform::kMaxDataFileSize - 200, 'g'));
+    m_data.hosts.Add(big);
+    m_data.accounts.Add(LocalAccount(0, "old"));
+    SaveData();
+    const std::string stored = ReadWholeFile(HostsFilePath());
+    ASSERT_LE(stored.size(), platform::kMaxDataFileSize);
+
+    RetrieveInReads({"200 big A g\r\n200 new.example A g\r\nOK\r\n"});
+
+    EXPECT_EQ(m_data.hosts.GetCount(), 2);
+    EXPECT_TRUE(ReadWholeFile(HostsFilePath()) == stored);
+    const std::string size = std::to_string(m_data.hosts.ToSettings().Serialize().size());
+    EXPECT_EQ(ReadWholeFile(CLogger::ProgramLogPath()),
+              "Not saving hosts.dat: at " + size +
+                  " bytes it would be larger than the 16777216 bytes a load reads; the stored "
+                  "file is kept\r\n");
+    EXPECT_EQ(m_data.accounts[0].m_serial, "old");
+    CHostList loaded;
+    loaded.Load();
+    EXPECT_EQ(loaded.GetCount(), 1);
 }
 
 TEST_F(RetrievalTest, EmptyReadsAreReportedAndTheNextReadTried) {

@@ -5,6 +5,10 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using corvex::Command;
 using Statuses = std::vector<CRecordingWindow::Status>;
@@ -19,9 +23,100 @@ std::vector<std::string> Commands(const corvex::Server& server) {
             line = line.substr(0, line.rfind(' '));
     return lines;
 }
+
+// A server that answers the greeting and any login, then takes nothing for a
+// while, with a receive buffer as small as the system allows: a long command
+// fills the way to it and the client's send() takes only part of it. Then it
+// reads all that comes until the client closes.
+class StallingServer {
+public:
+    explicit StallingServer(std::chrono::milliseconds stall) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int smallest = 1; // raised to the system's least
+        ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listener, 1);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, stall] { Serve(stall); });
+    }
+    ~StallingServer() {
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    int Port() const { return m_port; }
+    // What came after the login line, once the client has closed.
+    std::string ReceivedAfterLogin() {
+        m_thread.join();
+        return m_received;
+    }
+
+private:
+    void Serve(std::chrono::milliseconds stall) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        const timeval patience{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        Send(fd, "Corvex token $1$abcdefgh\r\n");
+        char c = 0;
+        while (::recv(fd, &c, 1, 0) == 1 && c != '\n') {
+        }
+        Send(fd, "100 S\r\n");
+        std::this_thread::sleep_for(stall);
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            m_received.append(buffer, static_cast<size_t>(n));
+        ::close(fd);
+    }
+    static void Send(int fd, const std::string& text) {
+        (void)!::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::string m_received;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class UpdateRunTest : public RunTest {};
+
+// send() may take only part of a command. What it left out must not be
+// followed by the next command, which the server would read as the rest of
+// the cut line: a command not out within the time-out abandons the session.
+TEST_F(UpdateRunTest, ACommandNotOutWithinTheTimeOutAbandonsTheSession) {
+    using namespace std::chrono_literals;
+    StallingServer server(1500ms);
+    m_data.accounts.Add(LocalAccount(0, "S", server.Port()));
+    // Far more than the socket buffers between the two ends hold.
+    const std::string hugeGroup(8 << 20, 'g');
+    m_data.hosts.Add(LocalHost(0, "huge", hugeGroup));
+    m_data.hosts.Add(LocalHost(0, "next", "g2"));
+
+    UpdateHostsProc(&m_window, m_data);
+
+    const std::string received = server.ReceivedAfterLogin();
+    EXPECT_LT(received.size(), hugeGroup.size());
+    EXPECT_EQ(received.find("u g2"), std::string::npos);
+    EXPECT_EQ(received.find("q\r\n"), std::string::npos);
+    Statuses statuses = m_window.Statuses();
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), (CRecordingWindow::Status{IDS_UPDATE_FAILED, 0}));
+    const std::string log = StatusLogWithoutTimeStamps();
+    EXPECT_EQ(log.substr(log.find("Updating hosts...")),
+              "Updating hosts...\n"
+              "Communications sending host update message. Connection timed out\n"
+              "Update failed (huge)\n");
+}
 
 TEST_F(UpdateRunTest, NewAccountFetchesItsHostsThenUpdatesThem) {
     m_server.SetAccounts({ServerAccount("7F3A", {{"a.example", "A", "g1", ""},

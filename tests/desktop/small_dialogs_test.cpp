@@ -8,14 +8,27 @@
 #include "desktop/dialogs/confirm_dlg.h"
 #include "desktop/dialogs/status_dlg.h"
 #include "desktop/dialogs/welcome_dlg.h"
+#include "platform/exclusive_file.h"
 #include "resources/string_table.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
 namespace {
+// The log as the reader hands it over: each line ending in CR LF.
+std::string WithCrLf(const std::string& text) {
+    std::string crLf;
+    for (char c : text) {
+        if (c == '\n')
+            crLf += '\r';
+        crLf += c;
+    }
+    return crLf;
+}
+
 // Ends the shown dialog as the user would: a button, Esc or the close box.
 void Finish(CDialog& dialog, const QString& how) {
     if (how == "Esc")
@@ -175,6 +188,53 @@ private slots:
             Finish(dialog, "Esc");
         });
         QCOMPARE(result, IDCANCEL);
+    }
+
+    // A text box lays out each line whole: a log too long for it shows its
+    // last megabyte, lines cut at 4000 bytes, and "[...]" at each cut.
+    void statusLogShowsTheEndOfALongLog_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("shown"); // empty: the whole log
+        const std::string stamp = "01/02/2024 10:00:00\t";
+        const std::string oneLine =
+            stamp + std::string(platform::kMaxDataFileSize - stamp.size() - 1, 'w') + "\n";
+        QTest::newRow("one line of 16 MiB")
+            << QByteArray::fromStdString(oneLine)
+            << QByteArray::fromStdString("[...]\r\n" + std::string(4000, 'w') + " [...]\r\n");
+        std::string manyLines;
+        for (int i = 0; i < 40000; ++i) {
+            const std::string line = stamp + "Update successful (host" + std::to_string(i) +
+                                     ".example)" + std::string(60, ' ') + "\n";
+            manyLines += line;
+        }
+        const std::string handedOver = WithCrLf(manyLines);
+        const std::string lastMegabyte = handedOver.substr(handedOver.size() - (1 << 20));
+        QTest::newRow("4 MiB of lines")
+            << QByteArray::fromStdString(manyLines)
+            << QByteArray::fromStdString("[...]\r\n" +
+                                         lastMegabyte.substr(lastMegabyte.find('\n') + 1));
+        // The cut at 4000 bytes falls inside the two bytes of the é.
+        const std::string wide = stamp + std::string(3979, 'a') + "\xc3\xa9tail";
+        QTest::newRow("a wide line")
+            << QByteArray::fromStdString("first\n" + wide + "\nlast\n")
+            << QByteArray::fromStdString("first\r\n" + wide.substr(0, 3999) + " [...]\r\nlast\r\n");
+    }
+    void statusLogShowsTheEndOfALongLog() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, shown);
+        DataFixture folder;
+        QVERIFY(folder.Ready());
+        DataFixture::Write("status.log", file.toStdString());
+        QElapsedTimer opening;
+        opening.start();
+        CStatusDlg dialog;
+        dialog.m_logText = CLogger::ReadStatusLog();
+        const int result = RunModal<CStatusDlg>(dialog, [&](CStatusDlg&) {
+            qInfo("shown after %lld ms", static_cast<long long>(opening.elapsed()));
+            QCOMPARE(dialog.GetDlgItemText(CStatusDlg::IDC_LOG).toUtf8(), shown);
+            ClickButton(dialog, IDOK);
+        });
+        QCOMPARE(result, IDOK);
     }
 };
 
