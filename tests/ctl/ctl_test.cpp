@@ -4,11 +4,13 @@
 #include "client/password_digest.h"
 #include "tests/ctl/ctl_program.h"
 #include "tests/desktop/systemd_stand_ins.h"
+#include "tests/support/other_user.h"
 #include "tests/support/temp_data_folder.h"
 #include "tools/corvex_server/corvex_server.h"
 
 #include <chrono>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <thread>
@@ -327,6 +329,40 @@ TEST(CtlProgram, LinksNoQt) {
     ASSERT_FALSE(program.empty());
     EXPECT_EQ(program.find("libQt"), std::string::npos);
     EXPECT_NE(program.find("libcrypto"), std::string::npos); // the check does see names
+}
+
+} // namespace
+
+namespace {
+
+// A user who may not use the data folder is told about the group and the
+// new log-in; a member of the folder's group works in it. As root only.
+TEST_F(CtlTest, NonMembersAreToldAboutTheGroup) {
+    if (!COtherUser::WhyNot().empty())
+        GTEST_SKIP() << COtherUser::WhyNot();
+    COtherUser user;
+    ASSERT_TRUE(user.Create());
+    // The folders as the package makes them, the data folder in the user's group.
+    ::chmod(m_appData.c_str(), 0755);
+    ::chmod((m_appData + "/Olvanse").c_str(), 0755);
+    ASSERT_EQ(::chown(DataFolder().c_str(), 0, user.Gid()), 0);
+    ::chmod(DataFolder().c_str(), 02770);
+
+    const std::string refusal = "tessaryctl: you may not read the data folder " + DataFolder() + ": ";
+    auto listAccounts = [&] {
+        CtlResult result = RunCtl({"accounts", "list"});
+        const bool told = result.err.starts_with(refusal) &&
+                          result.err.find("group tessary") != std::string::npos &&
+                          result.err.find("run as root") != std::string::npos;
+        return result.exitStatus * 10 + (told ? 0 : 1);
+    };
+    EXPECT_EQ(user.RunAs(listAccounts, COtherUser::Membership::Outsider), 10);
+    auto addAccount = [] {
+        return RunCtl({"accounts", "add", "member", "--password-stdin"}, "pw\n").exitStatus;
+    };
+    EXPECT_EQ(user.RunAs(addAccount, COtherUser::Membership::Member), 0);
+    EXPECT_NE(ReadWholeFile(PathOf("accounts.dat")).find("User name\tmember\r\n"),
+              std::string::npos);
 }
 
 } // namespace
