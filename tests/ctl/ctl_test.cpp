@@ -6,6 +6,7 @@
 #include "tests/desktop/systemd_stand_ins.h"
 #include "tests/support/other_user.h"
 #include "tests/support/temp_data_folder.h"
+#include "tools/corvex_server/accounts_file.h"
 #include "tools/corvex_server/corvex_server.h"
 
 #include <chrono>
@@ -20,16 +21,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The demo's account, as the demo and the real-systemd script serve it.
 corvex::Account DemoAccount() {
-    corvex::Account demo;
-    demo.userName = "demo";
-    demo.passwordDigest = PasswordDigest("demo");
-    demo.serial = "1a2b3c";
-    demo.hosts = {{"home.corvex.example", "A", "home", ""},
-                  {"media.corvex.example", "A", "home", ""},
-                  {"office.corvex.example", "A", "work", ""},
-                  {"mail.corvex.example", "MX", "work", "192.0.2.25"}};
-    return demo;
+    std::vector<corvex::Account> accounts;
+    std::vector<std::string> problems;
+    LoadAccountsFile(TESSARY_DEMO_ACCOUNTS, accounts, problems);
+    return accounts.empty() ? corvex::Account() : accounts.front();
 }
 
 std::string HostRecord(const std::string& name, const std::string& type, const std::string& group,
