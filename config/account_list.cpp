@@ -95,8 +95,7 @@ void CAccountList::FromSettings(const CSettingsFile& file, CLoadNotes* notes) {
             if (EqualsNoCase(skipped.key, kAccountId)) {
                 inRecord = false;
                 NoteMissingValue(notes, skipped, "the record it starts is left out, and its lines");
-            }
-            else if (EqualsNoCase(skipped.key, kUpdatePort))
+            } else if (EqualsNoCase(skipped.key, kUpdatePort))
                 NoteMissingValue(notes, skipped, "the port stays 0 and the account cannot connect");
         });
 }

@@ -31,7 +31,8 @@ void COptions::FromSettings(const CSettingsFile& file, CLoadNotes* notes) {
         auto flag = [&](int& field) {
             field = ReadFlag(value);
             if (value != "0" && value != "1")
-                NoteLine(notes, line, "\"" + key + "\" " + value + " is neither 0 nor 1: read as 0");
+                NoteLine(notes, line,
+                         "\"" + key + "\" " + value + " is neither 0 nor 1: read as 0");
         };
         if (EqualsNoCase(key, kLaunch)) {
             m_launch = ReadLaunch(value);

@@ -155,8 +155,7 @@ void NoteMissingValue(CLoadNotes* notes, const CSkippedLine& line, const std::st
         NoteLine(notes, line.line, "\"" + line.key + "\" has no value: " + effect);
 }
 
-void NoteOutsideRecord(CLoadNotes* notes, int line, const std::string& key,
-                       const char* recordKey) {
+void NoteOutsideRecord(CLoadNotes* notes, int line, const std::string& key, const char* recordKey) {
     NoteLine(notes, line,
              "\"" + key + "\" belongs to no record (no valid \"" + recordKey +
                  "\" line above it): ignored");

@@ -122,8 +122,7 @@ void NoteUnknownKey(CLoadNotes* notes, int line, const std::string& key);
 void NoteMissingValue(CLoadNotes* notes, const CSkippedLine& line, const std::string& effect);
 // A field line with no record to go to: before the first line of recordKey,
 // or after one that was skipped.
-void NoteOutsideRecord(CLoadNotes* notes, int line, const std::string& key,
-                       const char* recordKey);
+void NoteOutsideRecord(CLoadNotes* notes, int line, const std::string& key, const char* recordKey);
 
 // Whether a value can be stored: a TAB, CR or LF in it would split or end its
 // line, and the pair would not read back.

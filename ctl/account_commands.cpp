@@ -86,7 +86,8 @@ int List(const CArguments& arguments) {
         std::printf("No accounts. Add one with: tessaryctl accounts add USER\n");
         return kExitDone;
     }
-    std::vector<std::vector<std::string>> rows = {{"ID", "USER", "UPDATE SERVER", "PORT", "SERIAL"}};
+    std::vector<std::vector<std::string>> rows = {
+        {"ID", "USER", "UPDATE SERVER", "PORT", "SERIAL"}};
     for (int i = 0; i < data.accounts.GetCount(); ++i) {
         const CAccount& a = data.accounts[i];
         rows.push_back({FormatInt(a.m_accountId), a.m_userName, a.m_updateServer,

@@ -59,9 +59,9 @@ int CheckCommand(const CArguments& arguments) {
     for (const std::string& path : {OptionsFilePath(), HostsFilePath(), AccountsFilePath()})
         if (!Exists(path))
             missing += (missing.empty() ? "" : ", ") + path.substr(path.rfind('/') + 1);
-    std::printf("The data files read whole: %d account%s, %d host%s%s.\n",
-                data.accounts.GetCount(), data.accounts.GetCount() == 1 ? "" : "s",
-                data.hosts.GetCount(), data.hosts.GetCount() == 1 ? "" : "s",
+    std::printf("The data files read whole: %d account%s, %d host%s%s.\n", data.accounts.GetCount(),
+                data.accounts.GetCount() == 1 ? "" : "s", data.hosts.GetCount(),
+                data.hosts.GetCount() == 1 ? "" : "s",
                 missing.empty() ? "" : ("; not there yet: " + missing).c_str());
     return kExitDone;
 }

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -143,7 +143,8 @@ bool LoadData(CSharedData& data) {
     auto reportUnreadable = [&](const CLoadNotes& notes, const std::string& path) {
         for (const CLoadNote& note : notes)
             if (note.line == 0) {
-                PrintError(path + ": " + note.text + "; nothing was changed (see tessaryctl check)");
+                PrintError(path + ": " + note.text +
+                           "; nothing was changed (see tessaryctl check)");
                 readable = false;
             }
     };

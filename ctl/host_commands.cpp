@@ -24,8 +24,8 @@ std::string AddressText(const CHost& host, const CAdapterList& adapters) {
         if (host.m_interfaceNumber >= 0 &&
             host.m_interfaceNumber < static_cast<int>(adapters.size())) {
             const CAdapterAddress& adapter = adapters[static_cast<size_t>(host.m_interfaceNumber)];
-            return "interface " + FormatInt(host.m_interfaceNumber) + " (" + adapter.address +
-                   " " + adapter.description + ")";
+            return "interface " + FormatInt(host.m_interfaceNumber) + " (" + adapter.address + " " +
+                   adapter.description + ")";
         }
         return "interface " + FormatInt(host.m_interfaceNumber) + " (no such adapter: skipped)";
     case AddressStatic:
@@ -93,8 +93,8 @@ int FindHostArgument(const CSharedData& data, const std::string& name, const CCo
 int Set(const CArguments& arguments) {
     CCommandLine line;
     std::string error;
-    if (!ParseCommandLine(arguments, {"--address=", "--no-updates=", "--account=", "--type="},
-                          line, error))
+    if (!ParseCommandLine(arguments, {"--address=", "--no-updates=", "--account=", "--type="}, line,
+                          error))
         return UsageError(error);
     if (line.positional.size() != 1)
         return UsageError("hosts set takes one host name");
@@ -109,7 +109,8 @@ int Set(const CArguments& arguments) {
         if (!ParseLeadingInteger(*address) || FormatInt(AtoI(*address)) != *address ||
             AtoI(*address) < 0)
             return UsageError("--address takes automatic or an adapter's number "
-                              "(tessaryctl adapters), not " + *address);
+                              "(tessaryctl adapters), not " +
+                              *address);
         interfaceNumber = AtoI(*address);
     }
 
@@ -128,8 +129,9 @@ int Set(const CArguments& arguments) {
     const CAdapterList adapters = CurrentAdapters();
     if (interfaceNumber >= static_cast<int>(adapters.size())) {
         PrintError("there is no adapter " + *address + ": tessaryctl adapters lists " +
-                   (adapters.empty() ? std::string("none")
-                                     : "0 to " + FormatInt(static_cast<long long>(adapters.size()) - 1)));
+                   (adapters.empty()
+                        ? std::string("none")
+                        : "0 to " + FormatInt(static_cast<long long>(adapters.size()) - 1)));
         return kExitFailed;
     }
     // What the host dialog stores for the choice: automatic is interface 0.
@@ -200,8 +202,8 @@ int AdaptersCommand(const CArguments& arguments) {
     }
     std::vector<std::vector<std::string>> rows = {{"NUMBER", "ADDRESS", "ADAPTER"}};
     for (size_t i = 0; i < adapters.size(); ++i)
-        rows.push_back({FormatInt(static_cast<long long>(i)), adapters[i].address,
-                        adapters[i].description});
+        rows.push_back(
+            {FormatInt(static_cast<long long>(i)), adapters[i].address, adapters[i].description});
     PrintColumns(rows);
     return kExitDone;
 }

@@ -61,11 +61,16 @@ int main(int argc, char** argv) {
     WSAStartup(0x0002, &wsaData);
 
     const CArguments all(argv + 1, argv + argc);
+    for (const std::string& argument : all)
+        if (argument == "--help") {
+            std::fputs(kHelp, stdout);
+            return kExitDone;
+        }
     if (all.empty())
         return UsageError("a command is needed");
     const std::string_view command = all[0];
     const CArguments rest(all.begin() + 1, all.end());
-    if (command == "--help" || command == "-h" || command == "help") {
+    if (command == "-h" || command == "help") {
         std::fputs(kHelp, stdout);
         return kExitDone;
     }

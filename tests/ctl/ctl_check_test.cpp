@@ -78,7 +78,8 @@ TEST_F(CtlCheckTest, RefusedAndUnreadableFiles) {
     ASSERT_EQ(::symlink(PathOf("elsewhere").c_str(), PathOf("accounts.dat").c_str()), 0);
     CtlResult result = RunCtl({"check"});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.out, PathOf("accounts.dat") + ": refused: not using " + PathOf("accounts.dat") +
+    EXPECT_EQ(result.out, PathOf("accounts.dat") + ": refused: not using " +
+                              PathOf("accounts.dat") +
                               ": it is a symbolic link\n1 problem found: the programs read the "
                               "files as said above.\n");
 

@@ -13,8 +13,7 @@ extern char** environ;
 
 CtlChild::CtlChild(const std::vector<std::string>& arguments) {
     int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
-        ::pipe2(err, O_CLOEXEC) != 0)
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
         return;
     std::vector<std::string> argv = {TESSARY_CTL_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -11,9 +11,9 @@
 
 #include <chrono>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -172,35 +172,48 @@ TEST_F(CtlTest, RefusesWhatTheAccountDialogRefuses) {
     };
     const std::string help = " (see tessaryctl --help)\n";
     const Case cases[] = {
-        {{"accounts", "add", "u", "--port", "0"}, 2,
+        {{"accounts", "add", "u", "--port", "0"},
+         2,
          "tessaryctl: --port 0: Please enter an integer between 1 and 65535.\n"},
-        {{"accounts", "add", "u", "--port=65536"}, 2,
+        {{"accounts", "add", "u", "--port=65536"},
+         2,
          "tessaryctl: --port 65536: Please enter an integer between 1 and 65535.\n"},
-        {{"accounts", "add", "u", "--port", "x80"}, 2,
+        {{"accounts", "add", "u", "--port", "x80"},
+         2,
          "tessaryctl: --port x80: Please enter an integer.\n"},
-        {{"accounts", "add", "a\tb"}, 2,
+        {{"accounts", "add", "a\tb"},
+         2,
          "tessaryctl: The user name cannot contain tabs or line breaks.\n"},
         {{"accounts", "add", "  "}, 2, "tessaryctl: The user name cannot be empty.\n"},
-        {{"accounts", "add", "u", "--server", "a\nb"}, 2,
+        {{"accounts", "add", "u", "--server", "a\nb"},
+         2,
          "tessaryctl: The update server cannot contain tabs or line breaks.\n"},
-        {{"accounts", "add", "u", "--server", ""}, 2,
+        {{"accounts", "add", "u", "--server", ""},
+         2,
          "tessaryctl: The update server cannot be empty.\n"},
-        {{"accounts", "change", "demo", "--port", "70000"}, 2,
+        {{"accounts", "change", "demo", "--port", "70000"},
+         2,
          "tessaryctl: --port 70000: Please enter an integer between 1 and 65535.\n"},
         // A password typed on the command line is refused and not repeated.
-        {{"accounts", "add", "u", "--password=hunter2"}, 2,
+        {{"accounts", "add", "u", "--password=hunter2"},
+         2,
          "tessaryctl: unknown option --password" + help},
         {{"accounts", "add"}, 2, "tessaryctl: accounts add takes one user name" + help},
-        {{"hosts", "set", "h", "--no-updates", "maybe"}, 2,
+        {{"hosts", "set", "h", "--no-updates", "maybe"},
+         2,
          "tessaryctl: --no-updates takes yes or no, not maybe" + help},
-        {{"hosts", "set", "h", "--address", "-1"}, 2,
+        {{"hosts", "set", "h", "--address", "-1"},
+         2,
          "tessaryctl: --address takes automatic or an adapter's number (tessaryctl adapters), "
-         "not -1" + help},
+         "not -1" +
+             help},
         {{"frobnicate"}, 2, "tessaryctl: no command frobnicate" + help},
         {{}, 2, "tessaryctl: a command is needed" + help},
-        {{"accounts", "remove", "nobody"}, 1,
+        {{"accounts", "remove", "nobody"},
+         1,
          "tessaryctl: no account nobody (tessaryctl accounts list shows them)\n"},
-        {{"hosts", "set", "nowhere.example", "--no-updates", "yes"}, 1,
+        {{"hosts", "set", "nowhere.example", "--no-updates", "yes"},
+         1,
          "tessaryctl: no host nowhere.example (tessaryctl hosts list shows them)\n"},
     };
     for (const Case& c : cases) {
@@ -215,9 +228,9 @@ TEST_F(CtlTest, RefusesWhatTheAccountDialogRefuses) {
     // The edges that pass: the port's range ends, and a port as the dialog
     // reads it (its leading digits).
     for (const char* port : {"1", "65535", "8080abc"}) {
-        EXPECT_EQ(RunCtl({"accounts", "add", "u", "--port", port, "--password-stdin"}, "pw\n")
-                      .exitStatus,
-                  0)
+        EXPECT_EQ(
+            RunCtl({"accounts", "add", "u", "--port", port, "--password-stdin"}, "pw\n").exitStatus,
+            0)
             << port;
     }
     EXPECT_EQ(RunCtl({"accounts", "list"}).out, "ID  USER  UPDATE SERVER       PORT   SERIAL\n"
@@ -234,7 +247,8 @@ TEST_F(CtlTest, PasswordNeverOnTheCommandLine) {
         std::this_thread::sleep_for(10ms);
         commandLine = CommandLineOf(child.Pid());
     }
-    EXPECT_EQ(commandLine, std::string(TESSARY_CTL_PROGRAM) + " accounts add demo --password-stdin ");
+    EXPECT_EQ(commandLine,
+              std::string(TESSARY_CTL_PROGRAM) + " accounts add demo --password-stdin ");
     CtlResult result = child.Finish("s3cret pass\n");
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     const std::string stored = ReadWholeFile(PathOf("accounts.dat"));
@@ -295,7 +309,11 @@ TEST_F(CtlTest, RestartsTheServiceAfterAChangeOnlyWhenItRuns) {
     };
     const std::string changed = "Auto Refresh is off.\n";
     const Case cases[] = {
-        {"running", true, {}, isActive + "\n" + restart + "\n", 0,
+        {"running",
+         true,
+         {},
+         isActive + "\n" + restart + "\n",
+         0,
          changed + "Restarted the service (Tessary.service): it reads the change now.\n"},
         {"stopped", true, {isActive}, isActive + "\n", 0, changed},
         {"no systemd", false, {}, "", 0, changed},
@@ -345,7 +363,8 @@ TEST_F(CtlTest, NonMembersAreToldAboutTheGroup) {
     ASSERT_EQ(::chown(DataFolder().c_str(), 0, user.Gid()), 0);
     ::chmod(DataFolder().c_str(), 02770);
 
-    const std::string refusal = "tessaryctl: you may not read the data folder " + DataFolder() + ": ";
+    const std::string refusal =
+        "tessaryctl: you may not read the data folder " + DataFolder() + ": ";
     auto listAccounts = [&] {
         CtlResult result = RunCtl({"accounts", "list"});
         const bool told = result.err.starts_with(refusal) &&
