@@ -136,6 +136,7 @@ TEST_F(CtlTest, SessionAddsAccountFetchesAndChangesHostsUpdatesAndShowsStatus) {
                                  "Logging out..\n"
                                  "Logged out.\n";
     EXPECT_EQ(updated.out, runLines);
+    ASSERT_TRUE(m_server.WaitUntilIdle());
     const auto received = m_server.ReceivedLines();
     ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[1], "u work");
