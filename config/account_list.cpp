@@ -13,6 +13,12 @@ constexpr const char* kPassword = "Password";
 constexpr const char* kUpdateServer = "Update server";
 constexpr const char* kUpdatePort = "Update port";
 constexpr int kMaxAccountId = 9999;
+
+bool IsFieldKey(const std::string& key) {
+    return EqualsNoCase(key, kSerial) || EqualsNoCase(key, kUserName) ||
+           EqualsNoCase(key, kPassword) || EqualsNoCase(key, kUpdateServer) ||
+           EqualsNoCase(key, kUpdatePort);
+}
 } // namespace
 
 std::string AccountsFilePath() {
@@ -67,10 +73,7 @@ void CAccountList::FromSettings(const CSettingsFile& file, CLoadNotes* notes) {
                 inRecord = true;
                 return;
             }
-            const bool known = EqualsNoCase(key, kSerial) || EqualsNoCase(key, kUserName) ||
-                               EqualsNoCase(key, kPassword) || EqualsNoCase(key, kUpdateServer) ||
-                               EqualsNoCase(key, kUpdatePort);
-            if (!known)
+            if (!IsFieldKey(key))
                 return NoteUnknownKey(notes, line, key);
             if (!inRecord)
                 return NoteOutsideRecord(notes, line, key, kAccountId);
@@ -95,8 +98,11 @@ void CAccountList::FromSettings(const CSettingsFile& file, CLoadNotes* notes) {
             if (EqualsNoCase(skipped.key, kAccountId)) {
                 inRecord = false;
                 NoteMissingValue(notes, skipped, "the record it starts is left out, and its lines");
-            } else if (EqualsNoCase(skipped.key, kUpdatePort))
+            } else if (EqualsNoCase(skipped.key, kUpdatePort)) {
                 NoteMissingValue(notes, skipped, "the port stays 0 and the account cannot connect");
+            } else if (!IsFieldKey(skipped.key)) {
+                NoteMalformedLine(notes, skipped);
+            }
         });
 }
 

@@ -16,6 +16,13 @@ constexpr const char* kAddressType = "Address type";
 constexpr const char* kInterfaceNumber = "Interface number";
 constexpr const char* kIpAddress = "IP address";
 constexpr const char* kNoUpdates = "No updates";
+
+bool IsFieldKey(const std::string& key) {
+    return EqualsNoCase(key, kAccountId) || EqualsNoCase(key, kHostType) ||
+           EqualsNoCase(key, kGroup) || EqualsNoCase(key, kAddressType) ||
+           EqualsNoCase(key, kInterfaceNumber) || EqualsNoCase(key, kIpAddress) ||
+           EqualsNoCase(key, kNoUpdates);
+}
 } // namespace
 
 std::string HostsFilePath() {
@@ -56,11 +63,7 @@ void CHostList::FromSettings(const CSettingsFile& file, CLoadNotes* notes) {
                 inRecord = true;
                 return;
             }
-            const bool known = EqualsNoCase(key, kAccountId) || EqualsNoCase(key, kHostType) ||
-                               EqualsNoCase(key, kGroup) || EqualsNoCase(key, kAddressType) ||
-                               EqualsNoCase(key, kInterfaceNumber) ||
-                               EqualsNoCase(key, kIpAddress) || EqualsNoCase(key, kNoUpdates);
-            if (!known)
+            if (!IsFieldKey(key))
                 return NoteUnknownKey(notes, line, key);
             if (!inRecord)
                 return NoteOutsideRecord(notes, line, key, kHostName);
@@ -84,6 +87,8 @@ void CHostList::FromSettings(const CSettingsFile& file, CLoadNotes* notes) {
             if (EqualsNoCase(skipped.key, kHostName)) {
                 inRecord = false;
                 NoteMissingValue(notes, skipped, "the record it starts is left out, and its lines");
+            } else if (!IsFieldKey(skipped.key)) {
+                NoteMalformedLine(notes, skipped);
             }
         });
 }

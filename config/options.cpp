@@ -13,6 +13,14 @@ int ReadFlag(const std::string& value) {
     return value == "1" ? 1 : 0;
 }
 
+bool IsOptionKey(const std::string& key) {
+    for (const char* known :
+         {kLaunch, kAutoRefresh, kShowWelcome, kConfirmExitNormal, kConfirmExitService})
+        if (EqualsNoCase(key, known))
+            return true;
+    return false;
+}
+
 int ReadLaunch(const std::string& value) {
     int launch = AtoI(value);
     return (launch >= LaunchAtLogon && launch <= LaunchManually) ? launch : LaunchManually;
@@ -51,6 +59,11 @@ void COptions::FromSettings(const CSettingsFile& file, CLoadNotes* notes) {
         else
             NoteUnknownKey(notes, line, key);
     }
+    // A value-less line of an option keeps its default, like a missing one;
+    // any other is no pair at all.
+    for (const CSkippedLine& skipped : file.GetSkipped())
+        if (!IsOptionKey(skipped.key))
+            NoteMalformedLine(notes, skipped);
 }
 
 CSettingsFile COptions::ToSettings() const {

@@ -155,6 +155,12 @@ void NoteMissingValue(CLoadNotes* notes, const CSkippedLine& line, const std::st
         NoteLine(notes, line.line, "\"" + line.key + "\" has no value: " + effect);
 }
 
+void NoteMalformedLine(CLoadNotes* notes, const CSkippedLine& line) {
+    if (!line.manyValues)
+        NoteLine(notes, line.line,
+                 "\"" + line.key + "\" is no key, TAB and value: the line is skipped");
+}
+
 void NoteOutsideRecord(CLoadNotes* notes, int line, const std::string& key, const char* recordKey) {
     NoteLine(notes, line,
              "\"" + key + "\" belongs to no record (no valid \"" + recordKey +

@@ -120,6 +120,8 @@ void NoteUnknownKey(CLoadNotes* notes, int line, const std::string& key);
 // A line whose key has no value, of a field that cannot be empty: what the
 // load does instead.
 void NoteMissingValue(CLoadNotes* notes, const CSkippedLine& line, const std::string& effect);
+// A line without a value whose text is no key of the file: no pair at all.
+void NoteMalformedLine(CLoadNotes* notes, const CSkippedLine& line);
 // A field line with no record to go to: before the first line of recordKey,
 // or after one that was skipped.
 void NoteOutsideRecord(CLoadNotes* notes, int line, const std::string& key, const char* recordKey);

@@ -4,13 +4,17 @@
 #include "ctl/commands.h"
 #include "ctl/ctl_common.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 
 namespace {
 
-// Prints the notes of one file; returns how many there were.
-int PrintNotes(const std::string& path, const CLoadNotes& notes) {
+// Prints the notes of one file in line order (the file as a whole first);
+// returns how many there were.
+int PrintNotes(const std::string& path, CLoadNotes notes) {
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const CLoadNote& a, const CLoadNote& b) { return a.line < b.line; });
     for (const CLoadNote& note : notes) {
         const std::string where = note.line > 0 ? path + ":" + FormatInt(note.line) : path;
         std::printf("%s: %s\n", where.c_str(), note.text.c_str());

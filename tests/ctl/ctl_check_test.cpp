@@ -42,8 +42,16 @@ TEST_F(CtlCheckTest, SaysWhatEachLoadLeavesOut) {
          "it): ignored\n"
          "hosts.dat:3: \"Group\" belongs to no record (no valid \"Host name\" line above it): "
          "ignored\n"},
-        {"unknown key", "options.dat", "Launch\t1\r\nColour\tblue\r\n",
-         "options.dat:2: unknown key \"Colour\": ignored, and left out at the next save\n"},
+        {"unknown key, and a line that is no pair", "options.dat",
+         "Launch\t1\r\nColour\tblue\r\nsome text\r\nShow welcome\t\r\n",
+         "options.dat:2: unknown key \"Colour\": ignored, and left out at the next save\n"
+         "options.dat:3: \"some text\" is no key, TAB and value: the line is skipped\n"},
+        {"reader and record notes in line order", "accounts.dat",
+         "Account ID\t1\r\nSerial\ta\tb\r\nUpdate port\t99999\r\nnonsense\r\n",
+         "accounts.dat:2: \"Serial\" has more than one value (more TABs): the line is skipped\n"
+         "accounts.dat:3: \"Update port\" 99999 is not a port from 1 to 65535: the account "
+         "cannot connect\n"
+         "accounts.dat:4: \"nonsense\" is no key, TAB and value: the line is skipped\n"},
         {"options out of range", "options.dat", "Launch\t7\r\nAuto Refresh\tyes\r\n",
          "options.dat:1: \"Launch\" 7 is not 0, 1 or 2: read as 2\n"
          "options.dat:2: \"Auto Refresh\" yes is neither 0 nor 1: read as 0\n"},
