@@ -218,8 +218,8 @@ check "hosts fetch: the four demo hosts" \
 check "hosts list" eval 'readme_step "tessaryctl hosts list" && output_has home.corvex.example'
 check "adapters: the veth pair's end" eval 'readme_step "tessaryctl adapters" && output_has 192.0.2.10'
 check "hosts set: the group follows" \
-  eval 'readme_step "tessaryctl hosts set office.corvex.example --no-updates yes" &&
-        output_has "Set group work (office.corvex.example, mail.corvex.example)"'
+  eval 'readme_step "tessaryctl hosts set home.corvex.example --no-updates yes" &&
+        output_has "Set group home (home.corvex.example, media.corvex.example)"'
 t=$(now_ms); rc=0
 inside systemctl enable --now Tessary >/dev/null 2>&1 || rc=$?
 check "sudo systemctl enable --now Tessary: exit $rc after $(($(now_ms) - t)) ms, $(inside systemctl is-enabled Tessary), $(state)" \
@@ -227,13 +227,13 @@ check "sudo systemctl enable --now Tessary: exit $rc after $(($(now_ms) - t)) ms
 rc=0; wait_until 15 status_log_ends_run || rc=$?
 check "the service's first update run ended in the status log" test $rc -eq 0
 journal=$(inside journalctl -u Tessary --no-pager -o cat)
-check "sudo journalctl -u Tessary: the run's lines" eval 'printf "%s\n" "$journal" | grep -qxF "Update successful. (home.corvex.example)"'
+check "sudo journalctl -u Tessary: the run's lines" eval 'printf "%s\n" "$journal" | grep -qxF "Update successful. (office.corvex.example)"'
 printf '%s\n' "$journal" | tail -n 6 | sed 's/^/      /'
 check "  ... and alice, in neither adm nor systemd-journal, sees none of them" \
   eval '! inside setpriv --reuid=alice --regid=alice --init-groups journalctl -u Tessary --no-pager -o cat 2>/dev/null | grep -q "Update successful"'
 check "tessaryctl update: exit 0, every host updated or up to date" \
-  eval 'readme_step "tessaryctl update" && output_has "Update successful. (home.corvex.example)" &&
-        output_has "Skipping update (office.corvex.example)"'
+  eval 'readme_step "tessaryctl update" && output_has "Update successful. (office.corvex.example)" &&
+        output_has "Skipping update (home.corvex.example)"'
 check "tessaryctl status: the same run" eval 'readme_step "tessaryctl status" && output_has "Logged out."'
 check "tessaryctl check: the files read whole" readme_step "tessaryctl check"
 # A change while the service runs restarts it. Members of tessary may
