@@ -66,6 +66,17 @@ bool StartsWithAny(const std::string& text, const auto& prefixes) {
     return false;
 }
 
+} // namespace
+
+bool IsFailedStatus(unsigned statusId) {
+    for (unsigned id : kFailedStatuses)
+        if (id == statusId)
+            return true;
+    return false;
+}
+
+namespace {
+
 bool IsFailedStatusText(const std::string& text) {
     for (unsigned id : kFailedStatuses) {
         const std::string status = LoadResString(id);

@@ -19,6 +19,10 @@ void EchoToJournal(LogFile file, const std::string& text);
 // value.
 bool IsJournalStream(const char* journalStream, int fd);
 
+// Whether the status id stands for a step that did not do its work (a
+// failed connection, login or update, an answer that was not understood).
+bool IsFailedStatus(unsigned statusId);
+
 // Whether the line reports a failure: a status of a failed step, a
 // communication error, a failed service call or service installation.
 bool IsFailureLine(LogFile file, const std::string& text);

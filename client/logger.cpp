@@ -130,9 +130,24 @@ std::string StatusTimeStampNow() {
 
 } // namespace
 
+namespace {
+
+std::mutex g_observerMutex;
+std::function<void(const std::string&)> g_statusLineObserver;
+
+} // namespace
+
+void CLogger::SetStatusLineObserver(std::function<void(const std::string&)> observer) {
+    std::lock_guard lock(g_observerMutex);
+    g_statusLineObserver = std::move(observer);
+}
+
 void CLogger::Log(const std::string& text) {
     AppendLine(LogFile::Status, StatusLogPath(), StatusTimeStampNow() + text);
     EchoToJournal(LogFile::Status, text);
+    std::lock_guard lock(g_observerMutex);
+    if (g_statusLineObserver)
+        g_statusLineObserver(text);
 }
 
 void CLogger::LogStatus(unsigned statusId, const std::string& detail) {

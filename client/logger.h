@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 class CLogger {
@@ -17,6 +18,11 @@ public:
     static std::string ReadStatusLog();
     // Appends a plain line to tessary.log.
     static void LogProgramEvent(const std::string& text);
+
+    // Sees the text of every status line this process writes (without its
+    // time stamp), right after it is written, on the writing thread; an
+    // empty function stops it. tessaryctl prints a run as it goes with it.
+    static void SetStatusLineObserver(std::function<void(const std::string&)> observer);
 
     static std::string StatusLogPath();
     static std::string ProgramLogPath();

@@ -1,5 +1,6 @@
 #include "config/account_list.h"
 
+#include "config/account_fields.h"
 #include "config/text.h"
 
 #include <algorithm>
@@ -12,6 +13,12 @@ constexpr const char* kPassword = "Password";
 constexpr const char* kUpdateServer = "Update server";
 constexpr const char* kUpdatePort = "Update port";
 constexpr int kMaxAccountId = 9999;
+
+bool IsFieldKey(const std::string& key) {
+    return EqualsNoCase(key, kSerial) || EqualsNoCase(key, kUserName) ||
+           EqualsNoCase(key, kPassword) || EqualsNoCase(key, kUpdateServer) ||
+           EqualsNoCase(key, kUpdatePort);
+}
 } // namespace
 
 std::string AccountsFilePath() {
@@ -53,12 +60,12 @@ int CAccountList::NextFreeAccountId() const {
     return free == used.end() ? -1 : static_cast<int>(free - used.begin());
 }
 
-void CAccountList::FromSettings(const CSettingsFile& file) {
+void CAccountList::FromSettings(const CSettingsFile& file, CLoadNotes* notes) {
     // Field lines belong to the record started last, and to none after a
     // malformed "Account ID" line: one bad line must not edit its neighbour.
     bool inRecord = false;
-    file.ForEachLine(
-        [&](const std::string& key, const std::string& value) {
+    file.ForEachNumberedLine(
+        [&](const std::string& key, const std::string& value, int line) {
             if (EqualsNoCase(key, kAccountId)) {
                 CAccount account;
                 account.m_accountId = AtoI(value);
@@ -66,8 +73,10 @@ void CAccountList::FromSettings(const CSettingsFile& file) {
                 inRecord = true;
                 return;
             }
+            if (!IsFieldKey(key))
+                return NoteUnknownKey(notes, line, key);
             if (!inRecord)
-                return;
+                return NoteOutsideRecord(notes, line, key, kAccountId);
             CAccount& last = m_accounts.back();
             if (EqualsNoCase(key, kSerial))
                 last.m_serial = value;
@@ -77,12 +86,23 @@ void CAccountList::FromSettings(const CSettingsFile& file) {
                 last.m_password = value;
             else if (EqualsNoCase(key, kUpdateServer))
                 last.m_updateServer = value;
-            else if (EqualsNoCase(key, kUpdatePort))
+            else {
                 last.m_updatePort = AtoI(value);
+                if (!IsUpdatePortInRange(last.m_updatePort))
+                    NoteLine(notes, line,
+                             "\"" + key + "\" " + value +
+                                 " is not a port from 1 to 65535: the account cannot connect");
+            }
         },
-        [&](const std::string& key) {
-            if (EqualsNoCase(key, kAccountId))
+        [&](const CSkippedLine& skipped) {
+            if (EqualsNoCase(skipped.key, kAccountId)) {
                 inRecord = false;
+                NoteMissingValue(notes, skipped, "the record it starts is left out, and its lines");
+            } else if (EqualsNoCase(skipped.key, kUpdatePort)) {
+                NoteMissingValue(notes, skipped, "the port stays 0 and the account cannot connect");
+            } else if (!IsFieldKey(skipped.key)) {
+                NoteMalformedLine(notes, skipped);
+            }
         });
 }
 
@@ -99,10 +119,10 @@ CSettingsFile CAccountList::ToSettings() const {
     return file;
 }
 
-void CAccountList::Load() {
+void CAccountList::Load(CLoadNotes* notes) {
     CSettingsFile file;
-    m_loaded = file.Load(AccountsFilePath());
-    FromSettings(file);
+    m_loaded = file.Load(AccountsFilePath(), notes);
+    FromSettings(file, notes);
 }
 
 bool CAccountList::Save() const {

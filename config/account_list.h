@@ -27,7 +27,8 @@ public:
 
 class CAccountList {
 public:
-    void Load();
+    // notes, when given, get what the load left out (see CLoadNote).
+    void Load(CLoadNotes* notes = nullptr);
     // Returns whether the file was written (see COptions::Save).
     bool Save() const;
 
@@ -47,7 +48,7 @@ public:
     // The lowest id in 0..9999 that no account uses, or -1 when all are taken.
     int NextFreeAccountId() const;
 
-    void FromSettings(const CSettingsFile& file);
+    void FromSettings(const CSettingsFile& file, CLoadNotes* notes = nullptr);
     CSettingsFile ToSettings() const;
 
 private:

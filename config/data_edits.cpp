@@ -1,8 +1,8 @@
 #include "config/data_edits.h"
 
-void RemoveAccount(CAccountList& accounts, CHostList& hosts, int accountIndex) {
+bool RemoveAccount(CAccountList& accounts, CHostList& hosts, int accountIndex) {
     if (accountIndex < 0 || accountIndex >= accounts.GetCount())
-        return;
+        return false;
     const int accountId = accounts[accountIndex].m_accountId;
     for (int i = 0; i < hosts.GetCount();) {
         if (hosts[i].m_accountId == accountId)
@@ -10,14 +10,14 @@ void RemoveAccount(CAccountList& accounts, CHostList& hosts, int accountIndex) {
         else
             ++i;
     }
-    hosts.Save();
+    const bool hostsSaved = hosts.Save();
     accounts.RemoveAt(accountIndex);
-    accounts.Save();
+    return accounts.Save() && hostsSaved;
 }
 
-void ApplyHostEdit(CHostList& hosts, int index, const CHost& edited) {
+bool ApplyHostEdit(CHostList& hosts, int index, const CHost& edited) {
     if (index < 0 || index >= hosts.GetCount())
-        return;
+        return false;
     if (hosts[index].m_addressType != AddressStatic) {
         const std::string group = hosts[index].m_group;
         for (int i = 0; i < hosts.GetCount(); ++i) {
@@ -30,5 +30,5 @@ void ApplyHostEdit(CHostList& hosts, int index, const CHost& edited) {
             host.m_noUpdates = edited.m_noUpdates;
         }
     }
-    hosts.Save();
+    return hosts.Save();
 }

@@ -15,6 +15,13 @@ constexpr const char* kAddressType = "Address type";
 constexpr const char* kInterfaceNumber = "Interface number";
 constexpr const char* kIpAddress = "IP address";
 constexpr const char* kNoUpdates = "No updates";
+
+bool IsFieldKey(const std::string& key) {
+    return EqualsNoCase(key, kAccountId) || EqualsNoCase(key, kHostType) ||
+           EqualsNoCase(key, kGroup) || EqualsNoCase(key, kAddressType) ||
+           EqualsNoCase(key, kInterfaceNumber) || EqualsNoCase(key, kIpAddress) ||
+           EqualsNoCase(key, kNoUpdates);
+}
 } // namespace
 
 std::string HostsFilePath() {
@@ -42,12 +49,12 @@ int CHostList::FindHostIndex(const CHost& host, int hint) const {
     return -1;
 }
 
-void CHostList::FromSettings(const CSettingsFile& file) {
+void CHostList::FromSettings(const CSettingsFile& file, CLoadNotes* notes) {
     // Field lines belong to the record started last, and to none after a
     // malformed "Host name" line: one bad line must not edit its neighbour.
     bool inRecord = false;
-    file.ForEachLine(
-        [&](const std::string& key, const std::string& value) {
+    file.ForEachNumberedLine(
+        [&](const std::string& key, const std::string& value, int line) {
             if (EqualsNoCase(key, kHostName)) {
                 CHost host;
                 host.m_hostName = value;
@@ -55,8 +62,10 @@ void CHostList::FromSettings(const CSettingsFile& file) {
                 inRecord = true;
                 return;
             }
+            if (!IsFieldKey(key))
+                return NoteUnknownKey(notes, line, key);
             if (!inRecord)
-                return;
+                return NoteOutsideRecord(notes, line, key, kHostName);
             CHost& last = m_hosts.back();
             if (EqualsNoCase(key, kAccountId))
                 last.m_accountId = AtoI(value);
@@ -70,12 +79,16 @@ void CHostList::FromSettings(const CSettingsFile& file) {
                 last.m_interfaceNumber = AtoI(value);
             else if (EqualsNoCase(key, kIpAddress))
                 last.m_ipAddress = value;
-            else if (EqualsNoCase(key, kNoUpdates))
+            else
                 last.m_noUpdates = AtoI(value);
         },
-        [&](const std::string& key) {
-            if (EqualsNoCase(key, kHostName))
+        [&](const CSkippedLine& skipped) {
+            if (EqualsNoCase(skipped.key, kHostName)) {
                 inRecord = false;
+                NoteMissingValue(notes, skipped, "the record it starts is left out, and its lines");
+            } else if (!IsFieldKey(skipped.key)) {
+                NoteMalformedLine(notes, skipped);
+            }
         });
 }
 
@@ -94,10 +107,10 @@ CSettingsFile CHostList::ToSettings() const {
     return file;
 }
 
-void CHostList::Load() {
+void CHostList::Load(CLoadNotes* notes) {
     CSettingsFile file;
-    m_loaded = file.Load(HostsFilePath());
-    FromSettings(file);
+    m_loaded = file.Load(HostsFilePath(), notes);
+    FromSettings(file, notes);
 }
 
 bool CHostList::Save() const {

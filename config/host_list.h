@@ -27,7 +27,8 @@ public:
 
 class CHostList {
 public:
-    void Load();
+    // notes, when given, get what the load left out (see CLoadNote).
+    void Load(CLoadNotes* notes = nullptr);
     // Returns whether the file was written (see COptions::Save).
     bool Save() const;
 
@@ -45,7 +46,7 @@ public:
     // is gone. A run may add and remove hosts while a dialog has a copy.
     int FindHostIndex(const CHost& host, int hint = -1) const;
 
-    void FromSettings(const CSettingsFile& file);
+    void FromSettings(const CSettingsFile& file, CLoadNotes* notes = nullptr);
     CSettingsFile ToSettings() const;
 
 private:

@@ -13,6 +13,14 @@ int ReadFlag(const std::string& value) {
     return value == "1" ? 1 : 0;
 }
 
+bool IsOptionKey(const std::string& key) {
+    for (const char* known :
+         {kLaunch, kAutoRefresh, kShowWelcome, kConfirmExitNormal, kConfirmExitService})
+        if (EqualsNoCase(key, known))
+            return true;
+    return false;
+}
+
 int ReadLaunch(const std::string& value) {
     int launch = AtoI(value);
     return (launch >= LaunchAtLogon && launch <= LaunchManually) ? launch : LaunchManually;
@@ -23,20 +31,39 @@ std::string OptionsFilePath() {
     return GetDataFolder() + "/options.dat";
 }
 
-void COptions::FromSettings(const CSettingsFile& file) {
+void COptions::FromSettings(const CSettingsFile& file, CLoadNotes* notes) {
     for (int i = 0; i < file.GetCount(); ++i) {
         const auto& [key, value] = file.GetAt(i);
-        if (EqualsNoCase(key, kLaunch))
+        const int line = file.LineOf(i);
+        // A flag is 1 only as the text "1"; say so when the file meant otherwise.
+        auto flag = [&](int& field) {
+            field = ReadFlag(value);
+            if (value != "0" && value != "1")
+                NoteLine(notes, line,
+                         "\"" + key + "\" " + value + " is neither 0 nor 1: read as 0");
+        };
+        if (EqualsNoCase(key, kLaunch)) {
             m_launch = ReadLaunch(value);
-        else if (EqualsNoCase(key, kAutoRefresh))
-            m_autoRefresh = ReadFlag(value);
+            if (value != FormatInt(m_launch))
+                NoteLine(notes, line,
+                         "\"" + key + "\" " + value + " is not 0, 1 or 2: read as " +
+                             FormatInt(m_launch));
+        } else if (EqualsNoCase(key, kAutoRefresh))
+            flag(m_autoRefresh);
         else if (EqualsNoCase(key, kShowWelcome))
-            m_showWelcome = ReadFlag(value);
+            flag(m_showWelcome);
         else if (EqualsNoCase(key, kConfirmExitNormal))
-            m_confirmExitNormal = ReadFlag(value);
+            flag(m_confirmExitNormal);
         else if (EqualsNoCase(key, kConfirmExitService))
-            m_confirmExitService = ReadFlag(value);
+            flag(m_confirmExitService);
+        else
+            NoteUnknownKey(notes, line, key);
     }
+    // A value-less line of an option keeps its default, like a missing one;
+    // any other is no pair at all.
+    for (const CSkippedLine& skipped : file.GetSkipped())
+        if (!IsOptionKey(skipped.key))
+            NoteMalformedLine(notes, skipped);
 }
 
 CSettingsFile COptions::ToSettings() const {
@@ -49,10 +76,10 @@ CSettingsFile COptions::ToSettings() const {
     return file;
 }
 
-void COptions::Load() {
+void COptions::Load(CLoadNotes* notes) {
     CSettingsFile file;
-    m_loaded = file.Load(OptionsFilePath());
-    FromSettings(file);
+    m_loaded = file.Load(OptionsFilePath(), notes);
+    FromSettings(file, notes);
 }
 
 bool COptions::Save() const {

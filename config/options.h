@@ -17,14 +17,15 @@ public:
     int m_confirmExitNormal = 1;
     int m_confirmExitService = 1;
 
-    void Load();
+    // notes, when given, get what the load left out or read otherwise.
+    void Load(CLoadNotes* notes = nullptr);
     // Returns whether the file was written; a record whose file was there but
     // could not be read is not written, so the stored settings are not lost.
     bool Save() const;
 
     bool IsServiceMode() const { return m_launch == LaunchAsService; }
 
-    void FromSettings(const CSettingsFile& file);
+    void FromSettings(const CSettingsFile& file, CLoadNotes* notes = nullptr);
     CSettingsFile ToSettings() const;
 
 private:

@@ -5,6 +5,8 @@
 #include "platform/exclusive_file.h"
 
 #include <atomic>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -68,23 +70,56 @@ std::string CSettingsFile::Serialize() const {
 }
 
 void CSettingsFile::Parse(const std::string& text) {
-    m_pairs.clear();
-    m_skipped.clear();
+    Clear();
     CStringList pieces;
+    int lineNumber = 0;
     ForEachTextLine(text, [&](std::string_view line) {
+        ++lineNumber;
         // The line is C text: a NUL byte ends it.
         line = line.substr(0, line.find('\0'));
         SplitTokens(line, "\t", pieces);
-        if (pieces.size() == 2)
+        if (pieces.size() == 2) {
             m_pairs.push_back({pieces[0], pieces[1]});
-        else if (!pieces.empty())
-            m_skipped.push_back({GetCount(), pieces[0]});
+            m_lines.push_back(lineNumber);
+        } else if (!pieces.empty()) {
+            m_skipped.push_back({GetCount(), pieces[0], lineNumber, pieces.size() > 2});
+        }
     });
 }
 
-LoadOutcome CSettingsFile::Load(const std::string& path) {
-    m_pairs.clear();
-    m_skipped.clear();
+int CSettingsFile::LineOf(int index) const {
+    return index >= 0 && index < static_cast<int>(m_lines.size())
+               ? m_lines[static_cast<size_t>(index)]
+               : 0;
+}
+
+namespace {
+
+std::string WhyUnreadable(platform::FileResult result, const std::string& path) {
+    switch (result) {
+    case platform::FileResult::Busy:
+        return "held by another program the whole time; try again";
+    case platform::FileResult::Refused:
+        return "refused: " + platform::LastRefusalReason();
+    default:
+        return ::access(path.c_str(), R_OK) != 0 && errno == EACCES
+                   ? "cannot be read: permission denied"
+                   : "cannot be read";
+    }
+}
+
+void NoteSkippedLines(const std::vector<CSkippedLine>& skipped, CLoadNotes& notes) {
+    for (const CSkippedLine& line : skipped)
+        if (line.manyValues)
+            notes.push_back({line.line, "\"" + line.key +
+                                            "\" has more than one value (more TABs): the line is "
+                                            "skipped"});
+}
+
+} // namespace
+
+LoadOutcome CSettingsFile::Load(const std::string& path, CLoadNotes* notes) {
+    Clear();
     // Each program loads its files when it starts: the moment to clear away
     // what a save cut short by a stop or a crash left behind.
     platform::RemoveSaveLeftovers(path);
@@ -94,11 +129,15 @@ LoadOutcome CSettingsFile::Load(const std::string& path) {
     switch (result) {
     case platform::FileResult::Ok:
         Parse(text);
+        if (notes != nullptr)
+            NoteSkippedLines(m_skipped, *notes);
         return LoadOutcome::Loaded;
     case platform::FileResult::Missing:
         CreateDataFolder();
         return LoadOutcome::Missing;
     default:
+        if (notes != nullptr)
+            notes->push_back({0, WhyUnreadable(result, path)});
         return LoadOutcome::Unreadable;
     }
 }
@@ -141,6 +180,32 @@ bool CSettingsFile::Save(const std::string& path) const {
         return false;
     }
     return true;
+}
+
+void NoteLine(CLoadNotes* notes, int line, std::string text) {
+    if (notes != nullptr)
+        notes->push_back({line, std::move(text)});
+}
+
+void NoteUnknownKey(CLoadNotes* notes, int line, const std::string& key) {
+    NoteLine(notes, line, "unknown key \"" + key + "\": ignored, and left out at the next save");
+}
+
+void NoteMissingValue(CLoadNotes* notes, const CSkippedLine& line, const std::string& effect) {
+    if (!line.manyValues)
+        NoteLine(notes, line.line, "\"" + line.key + "\" has no value: " + effect);
+}
+
+void NoteMalformedLine(CLoadNotes* notes, const CSkippedLine& line) {
+    if (!line.manyValues)
+        NoteLine(notes, line.line,
+                 "\"" + line.key + "\" is no key, TAB and value: the line is skipped");
+}
+
+void NoteOutsideRecord(CLoadNotes* notes, int line, const std::string& key, const char* recordKey) {
+    NoteLine(notes, line,
+             "\"" + key + "\" belongs to no record (no valid \"" + recordKey +
+                 "\" line above it): ignored");
 }
 
 bool IsStorableValue(const std::string& value) {

@@ -33,7 +33,18 @@ struct CSettingsPair {
 struct CSkippedLine {
     int pairsBefore;
     std::string key;
+    int line = 0;            // its number in the text, from 1
+    bool manyValues = false; // more than one value, rather than none
 };
+
+// What a load left out of a file, or read otherwise than the file says, for
+// a check of the data files (`tessaryctl check`). The loaders add these only
+// when asked to; a program's ordinary load reads exactly as before.
+struct CLoadNote {
+    int line; // from 1; 0 for the file as a whole
+    std::string text;
+};
+using CLoadNotes = std::vector<CLoadNote>;
 
 enum class LoadOutcome {
     Loaded,     // read to its end
@@ -45,6 +56,7 @@ class CSettingsFile {
 public:
     void Clear() {
         m_pairs.clear();
+        m_lines.clear();
         m_skipped.clear();
     }
     void Add(const std::string& key, const std::string& value);
@@ -54,8 +66,11 @@ public:
 
     // Replaces the pairs with those of the file. A missing file leaves none
     // and creates the data folder levels. A file held by another opener is
-    // tried again for a short while before it counts as unreadable.
-    LoadOutcome Load(const std::string& path);
+    // tried again for a short while before it counts as unreadable. notes,
+    // when given, get why a file could not be read and every line skipped
+    // for holding more than one value. A key without a value is the way an
+    // empty text is stored: whether it loses anything is the record's say.
+    LoadOutcome Load(const std::string& path, CLoadNotes* notes = nullptr);
 
     // Writes all pairs, replacing the file as a whole. A file held by another
     // opener is tried again for a short while; the result says if it landed.
@@ -74,24 +89,38 @@ public:
     // that was never there.
     const std::vector<CSkippedLine>& GetSkipped() const { return m_skipped; }
 
+    // The number (from 1) of the line the pair at index was read from; 0 for
+    // a pair that was added rather than read.
+    int LineOf(int index) const;
+
     // Walks the file in its order: onPair(key, value) for every pair and
     // onSkipped(key) for every skipped line with a key.
     template <typename OnPair, typename OnSkipped>
-    void ForEachLine(OnPair&& onPair, OnSkipped&& onSkipped) const;
+    void ForEachLine(OnPair&& onPair, OnSkipped&& onSkipped) const {
+        ForEachNumberedLine(
+            [&](const std::string& key, const std::string& value, int) { onPair(key, value); },
+            [&](const CSkippedLine& skipped) { onSkipped(skipped.key); });
+    }
+    // The same with each line's number: onPair(key, value, line) and
+    // onSkipped(skippedLine).
+    template <typename OnPair, typename OnSkipped>
+    void ForEachNumberedLine(OnPair&& onPair, OnSkipped&& onSkipped) const;
 
 private:
     std::vector<CSettingsPair> m_pairs;
+    std::vector<int> m_lines; // of the pairs read by Parse, in step with m_pairs
     std::vector<CSkippedLine> m_skipped;
 };
 
 template <typename OnPair, typename OnSkipped>
-void CSettingsFile::ForEachLine(OnPair&& onPair, OnSkipped&& onSkipped) const {
+void CSettingsFile::ForEachNumberedLine(OnPair&& onPair, OnSkipped&& onSkipped) const {
     auto skipped = m_skipped.begin();
     for (int i = 0; i <= GetCount(); ++i) {
         for (; skipped != m_skipped.end() && skipped->pairsBefore == i; ++skipped)
-            onSkipped(skipped->key);
+            onSkipped(*skipped);
         if (i < GetCount())
-            onPair(m_pairs[static_cast<size_t>(i)].key, m_pairs[static_cast<size_t>(i)].value);
+            onPair(m_pairs[static_cast<size_t>(i)].key, m_pairs[static_cast<size_t>(i)].value,
+                   LineOf(i));
     }
 }
 
@@ -100,6 +129,19 @@ void CSettingsFile::ForEachLine(OnPair&& onPair, OnSkipped&& onSkipped) const {
 // reporter the line goes to standard error.
 using SaveRefusalReporter = void (*)(const std::string& line);
 void SetSaveRefusalReporter(SaveRefusalReporter reporter);
+
+// The notes the record lists share; each does nothing without notes.
+void NoteLine(CLoadNotes* notes, int line, std::string text);
+// A key the list does not know: the load ignores it, the next save drops it.
+void NoteUnknownKey(CLoadNotes* notes, int line, const std::string& key);
+// A line whose key has no value, of a field that cannot be empty: what the
+// load does instead.
+void NoteMissingValue(CLoadNotes* notes, const CSkippedLine& line, const std::string& effect);
+// A line without a value whose text is no key of the file: no pair at all.
+void NoteMalformedLine(CLoadNotes* notes, const CSkippedLine& line);
+// A field line with no record to go to: before the first line of recordKey,
+// or after one that was skipped.
+void NoteOutsideRecord(CLoadNotes* notes, int line, const std::string& key, const char* recordKey);
 
 // Whether a value can be stored: a TAB, CR or LF in it would split or end its
 // line, and the pair would not read back.

@@ -44,6 +44,17 @@ int AtoI(std::string_view text) {
     return static_cast<int>(value > INT_MAX ? INT_MAX : value);
 }
 
+std::optional<int> ParseLeadingInteger(std::string_view text) {
+    std::string_view::size_type i = 0;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    if (i >= text.size() || text[i] < '0' || text[i] > '9')
+        return std::nullopt;
+    return AtoI(text);
+}
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;

@@ -2,6 +2,7 @@
 // integer reading with atoi's rules, and the case-insensitive key compare.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,11 @@ void SplitTokens(std::string_view text, std::string_view delimiters, CStringList
 // digits up to the first other character; 0 without digits. Values beyond
 // the 32-bit range saturate instead of being undefined.
 int AtoI(std::string_view text);
+
+// The integer a typed field starts with: optional white space, an optional
+// sign and at least one decimal digit, read as AtoI reads them; whatever
+// follows is ignored ("80x" reads 80). Nothing when no digit comes first.
+std::optional<int> ParseLeadingInteger(std::string_view text);
 
 // Byte-wise compare that ignores the letter case of ASCII letters.
 bool EqualsNoCase(std::string_view a, std::string_view b);

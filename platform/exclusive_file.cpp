@@ -105,8 +105,11 @@ struct OpenRequest {
     Replaced replaced; // whether a save may replace the file under the open
 };
 
+thread_local std::string t_lastRefusal;
+
 FileResult Refuse(const std::string& path, const std::string& why) {
-    ReportOnce("Tessary: not using " + path + ": " + why);
+    t_lastRefusal = "not using " + path + ": " + why;
+    ReportOnce("Tessary: " + t_lastRefusal);
     return FileResult::Refused;
 }
 
@@ -202,6 +205,10 @@ FileResult WriteThenRename(const std::string& path, const std::string& contents,
 }
 
 } // namespace
+
+std::string LastRefusalReason() {
+    return t_lastRefusal;
+}
 
 void SleepBriefly(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);

@@ -48,6 +48,9 @@ constexpr std::uint64_t kMaxDataFileSize = 16u << 20;
 // changed for this long; see RemoveSaveLeftovers.
 constexpr std::chrono::seconds kLeftoverAge{60};
 
+// Why this thread's last open was Refused: "not using <path>: <reason>".
+std::string LastRefusalReason();
+
 // Reads the whole file under a shared lock.
 FileResult ReadFileExclusive(const std::string& path, std::string& contents);
 

@@ -1,10 +1,9 @@
 #include "resources/dialog_templates.h"
 
 #include "resources/resource_ids.h"
+#include "resources/web_domain.h"
 
 #include <algorithm>
-
-#define TESSARY_WEB_DOMAIN "corvex.test"
 
 const char kServiceWebDomain[] = TESSARY_WEB_DOMAIN;
 

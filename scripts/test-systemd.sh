@@ -17,6 +17,11 @@
 #     systemd in the state each promises, restart included while an update
 #     run waits on a server; install enables the package's unit; the helper
 #     refuses programs in a folder a user owns;
+#   - the README's section "A machine without a desktop", end to end on the
+#     installed package: tessaryctl adds the demo account, fetches, lists
+#     and changes its hosts, the packaged unit is enabled and started, the
+#     journal shows the run, an update by hand succeeds, a change restarts
+#     the running service;
 #   - the maintainer scripts: an upgrade restarts a running service (and
 #     replaces a unit an earlier version wrote into /etc), removal stops and
 #     disables it, purge keeps the data folder unless TESSARY_PURGE_DATA=yes.
@@ -192,6 +197,64 @@ exercise_service() {
   # The stop request and the loop's leaving race: the log's lines, in any order.
   { data_file tessary.log | sort; data_file status.log | cut -f2; data_modes; } >"$shared/$label.seen"
 }
+
+echo "== The README's machine without a desktop: tessaryctl and the packaged unit"
+# The section "A machine without a desktop" end to end, as alice (a member
+# of tessary) where the README needs no sudo; each command and its output.
+packaged_unit=/usr/lib/systemd/system/Tessary.service
+check "the package carries $packaged_unit, $(inside systemctl is-enabled Tessary 2>&1)" \
+  eval 'inside test -f '"$packaged_unit"' && [ "$(inside systemctl is-enabled Tessary 2>/dev/null)" = disabled ]'
+readme_output=
+readme_step() { # command line, run by alice's shell
+  local rc=0
+  readme_output=$(inside setpriv --reuid=alice --regid=alice --init-groups sh -c "$1" 2>&1) || rc=$?
+  printf '  $ %s   (exit %s)\n' "$1" "$rc"
+  printf '%s\n' "$readme_output" | sed 's/^/      /'
+  return $rc
+}
+output_has() { printf '%s\n' "$readme_output" | grep -qF -- "$1"; }
+check "accounts add, the password on standard input" \
+  readme_step "printf '%s\n' demo | tessaryctl accounts add demo --server 127.0.0.1 --port $port --password-stdin"
+check "  ... never on its command line: the account holds the digest" \
+  eval '[ "$(data_file accounts.dat | grep -c "^Password	$digest$")" = 1 ]'
+check "accounts list" readme_step "tessaryctl accounts list"
+check "hosts fetch: the four demo hosts" \
+  eval 'readme_step "tessaryctl hosts fetch" && [ "$(printf "%s\n" "$readme_output" | grep -c "^Retreived new host")" = 4 ]'
+check "hosts list" eval 'readme_step "tessaryctl hosts list" && output_has home.corvex.example'
+check "adapters: the veth pair's end" eval 'readme_step "tessaryctl adapters" && output_has 192.0.2.10'
+check "hosts set: the group follows" \
+  eval 'readme_step "tessaryctl hosts set home.corvex.example --no-updates yes" &&
+        output_has "Set group home (home.corvex.example, media.corvex.example)"'
+t=$(now_ms); rc=0
+inside systemctl enable --now Tessary >/dev/null 2>&1 || rc=$?
+check "sudo systemctl enable --now Tessary: exit $rc after $(($(now_ms) - t)) ms, $(inside systemctl is-enabled Tessary), $(state)" \
+  eval '[ $rc = 0 ] && is_state "active (running)" && [ "$(inside systemctl is-enabled Tessary)" = enabled ]'
+rc=0; wait_until 15 status_log_ends_run || rc=$?
+check "the service's first update run ended in the status log" test $rc -eq 0
+journal=$(inside journalctl -u Tessary --no-pager -o cat)
+check "sudo journalctl -u Tessary: the run's lines" eval 'printf "%s\n" "$journal" | grep -qxF "Update successful. (office.corvex.example)"'
+printf '%s\n' "$journal" | tail -n 6 | sed 's/^/      /'
+check "  ... and alice, in neither adm nor systemd-journal, sees none of them" \
+  eval '! inside setpriv --reuid=alice --regid=alice --init-groups journalctl -u Tessary --no-pager -o cat 2>/dev/null | grep -q "Update successful"'
+check "tessaryctl update: exit 0, every host updated or up to date" \
+  eval 'readme_step "tessaryctl update" && output_has "Update successful. (office.corvex.example)" &&
+        output_has "Skipping update (home.corvex.example)"'
+check "tessaryctl status: the same run" eval 'readme_step "tessaryctl status" && output_has "Logged out."'
+check "tessaryctl check: the files read whole" readme_step "tessaryctl check"
+# A change while the service runs restarts it. Members of tessary may
+# through the polkit rule, when polkitd runs; root may anyway.
+pid=$(prop MainPID)
+if inside test -x /usr/lib/polkit-1/polkitd; then as=alice; else as=root; fi
+if [ $as = alice ]; then
+  check "options set auto-refresh on, as alice" readme_step "tessaryctl options set auto-refresh on"
+else
+  readme_output=$(inside tessaryctl options set auto-refresh on 2>&1) || true
+  printf '  # tessaryctl options set auto-refresh on   (as root: no polkitd here)\n%s\n' "$readme_output" | sed '2,$s/^/      /'
+fi
+check "  ... restarted the running service, said so ($pid -> $(prop MainPID), $(state))" \
+  eval 'output_has "Restarted the service" && [ "$(prop MainPID)" != '"$pid"' ] && is_state "active (running)"'
+inside systemctl disable --now Tessary >/dev/null 2>&1
+inside sh -c "rm -f $data/*.dat $data/*.log"
 
 echo "== Exposure (systemd-analyze security --offline=true)"
 inside cp "$packaged" /root/hardened.service

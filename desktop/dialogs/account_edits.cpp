@@ -1,11 +1,6 @@
 #include "desktop/dialogs/account_edits.h"
 
 #include "desktop/dialogs/account_properties_dlg.h"
-#include "resources/dialog_templates.h"
-
-std::string DefaultUpdateServer() {
-    return std::string("update.") + kServiceWebDomain;
-}
 
 bool AddAccountByDialog(CSharedData& data, QWidget* parent) {
     CAccountPropertiesDlg dialog(parent);

@@ -4,14 +4,11 @@
 #pragma once
 
 #include "client/shared_data.h"
+#include "config/account_fields.h"
 
 #include <string>
 
 class QWidget;
-
-// What a new account starts with: the service's update server and port.
-std::string DefaultUpdateServer();
-constexpr int kDefaultUpdatePort = 3822;
 
 // Opens the dialog for a new account; on OK appends the account (lowest free
 // id, serial "none", the digest of whatever the password field held) and

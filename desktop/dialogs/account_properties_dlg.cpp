@@ -1,34 +1,17 @@
 #include "desktop/dialogs/account_properties_dlg.h"
 
 #include "client/password_digest.h"
-#include "config/settings_file.h"
+#include "config/account_fields.h"
 #include "desktop/dialogs/dialog_header.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/message_box.h"
 
 #include <QLineEdit>
-#include <cctype>
 
 namespace {
 
-constexpr int kMinPort = 1;
-constexpr int kMaxPort = 65535;
 // What a Locked password field shows; the stored digest is never shown.
 constexpr const char* kHiddenPassword = "xxxx";
-
-constexpr const char* kUserNameUnstorable = "The user name cannot contain tabs or line breaks.";
-constexpr const char* kServerUnstorable = "The update server cannot contain tabs or line breaks.";
-
-std::string TrimWhiteSpace(const std::string& text) {
-    auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    std::string::size_type first = 0;
-    std::string::size_type last = text.size();
-    while (first < last && isSpace(text[first]))
-        ++first;
-    while (last > first && isSpace(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
 
 } // namespace
 
@@ -67,7 +50,7 @@ void CAccountPropertiesDlg::DoDataExchange(CDataExchange& dx) {
     DDX_Text(dx, IDC_PASSWORD, m_password);
     DDX_Text(dx, IDC_UPDATE_SERVER, m_updateServer);
     DDX_Text(dx, IDC_UPDATE_PORT, m_updatePort);
-    DDV_MinMaxInt(dx, m_updatePort, kMinPort, kMaxPort);
+    DDV_MinMaxInt(dx, m_updatePort, kMinUpdatePort, kMaxUpdatePort);
 }
 
 void CAccountPropertiesDlg::OnChange() {
@@ -84,11 +67,10 @@ void CAccountPropertiesDlg::OnChange() {
 // warning). A refused field gets the focus with its text selected.
 bool CAccountPropertiesDlg::AcceptTextField(int id, std::string& value,
                                             const char* unstorableMessage) {
-    value = TrimWhiteSpace(value);
-    const bool empty = value.empty();
-    if (!empty && IsStorableValue(value))
+    const TextFieldCheck check = CheckAccountTextField(value);
+    if (check == TextFieldCheck::Accepted)
         return true;
-    if (!empty)
+    if (check == TextFieldCheck::Unstorable)
         ShowMessageBox(this, QString::fromUtf8(unstorableMessage), MessageBoxButtons::Ok,
                        MessageBoxIcon::Warning);
     CDataExchange focus(*this, true);

@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <cctype>
 
 namespace {
 
@@ -64,15 +63,7 @@ void CDataExchange::Fail() {
 }
 
 std::optional<int> ParseDialogInteger(std::string_view text) {
-    text = text.substr(0, kIntegerFieldChars);
-    std::string_view::size_type i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    if (i >= text.size() || text[i] < '0' || text[i] > '9')
-        return std::nullopt;
-    return AtoI(text);
+    return ParseLeadingInteger(text.substr(0, kIntegerFieldChars));
 }
 
 void DDX_Text(CDataExchange& dx, int id, std::string& value) {
