@@ -1,6 +1,6 @@
 #include "desktop/main_frame.h"
 
-#include "client/adapters.h"
+#include "client/gateway_watch.h"
 #include "client/host_retrieval.h"
 #include "client/status.h"
 #include "client/update_cycle.h"
@@ -24,6 +24,10 @@
 namespace {
 constexpr int kAddressTimer = 1;
 constexpr std::chrono::milliseconds kAddressCheckPeriod{60000};
+// How long the timer's pass waits on the user-interface thread for the
+// gateway's answer (a gateway on the local network answers in a few ms); a
+// later answer is weighed on the next pass.
+constexpr std::chrono::milliseconds kGatewayAnswerWait{250};
 constexpr QSize kInitialSize{250, 400};
 
 QString ResString(unsigned id) {
@@ -139,6 +143,7 @@ void CMainFrame::CreateTrayIcon() {
 }
 
 void CMainFrame::StartTimer() {
+    m_gatewayWatch = std::make_unique<CGatewayWatch>("", kGatewayAnswerWait);
     m_timer.setInterval(kAddressCheckPeriod);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kAddressTimer); });
     m_timer.start();
@@ -306,9 +311,9 @@ void CMainFrame::OnRunFinished() {
 void CMainFrame::OnTimer(int timerId) {
     if (timerId != kAddressTimer)
         return;
-    // Checked first, so the remembered list follows the adapters even while
-    // automatic updates are off.
-    if (AddressesChanged() && m_data.options.m_autoRefresh != 0)
+    // Checked first, so the remembered list (and the gateway's address)
+    // follows the addresses even while automatic updates are off.
+    if (AddressesChangedThisPass(m_gatewayWatch.get()) && m_data.options.m_autoRefresh != 0)
         OnRefreshHosts();
 }
 

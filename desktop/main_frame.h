@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+class CGatewayWatch;
 class CHostTreeCtrl;
 class CWindowBridge;
 class QAction;
@@ -117,6 +118,7 @@ private:
     QLabel* m_pane = nullptr;
     CTrayNotifyIcon m_tray;
     QTimer m_timer;
+    std::unique_ptr<CGatewayWatch> m_gatewayWatch; // asked on each timer pass
     std::shared_ptr<CWindowBridge> m_bridge;
     std::unique_ptr<CRunScheduler> m_runs;
     std::map<unsigned, QAction*> m_actions; // menu items by command

@@ -77,6 +77,7 @@ const StringEntry kDesktopStrings[] = {
     {IDS_ENTER_INTEGER, "Please enter an integer."},
     {IDS_ENTER_INTEGER_IN, "Please enter an integer between %1 and %2."},
     {IDS_HOSTS_NOT_UPDATED, "These hosts could not be updated: %1"},
+    {IDS_GATEWAY_EXTERNAL_ADDRESS, "External address: %1"},
     // Status-bar prompts of the menu items, under their command ids.
     {ID_HOST_PROPERTIES, "Edit the selected host name's properties"},
     {ID_HELP_CONTENTS, "Display the table of contents for the applications documentation"},
@@ -92,6 +93,7 @@ const StringEntry kDesktopStrings[] = {
     {ID_STATUS_LOG, "Open a detailed log of the latest network connection"},
     {ID_MANAGE_ACCOUNTS_ONLINE, "Launch a web browser to the online account management site"},
     {ID_CONFIGURE_HOSTS_ONLINE, "Launch a web browser to the online host configuration stie"},
+    {ID_INTERNET_GATEWAY, "Show your network's Internet gateway and its external address"},
     {ID_ABOUT, "Display program information"},
 };
 

@@ -26,4 +26,5 @@ constexpr unsigned IDS_IDLE = 57345;             // status bar between messages
 constexpr unsigned IDS_ENTER_INTEGER = 61712;    // a field needs an integer
 constexpr unsigned IDS_ENTER_INTEGER_IN = 61714; // ... between %1 and %2
 constexpr unsigned IDS_HOSTS_NOT_UPDATED = 61500; // tray notification after a run
+constexpr unsigned IDS_GATEWAY_EXTERNAL_ADDRESS = 400; // gateway dialog, under the model name
 // Menu items' status-bar prompts are under their command ids (CommandId).

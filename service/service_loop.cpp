@@ -1,6 +1,6 @@
 #include "service/service_loop.h"
 
-#include "client/adapters.h"
+#include "client/gateway_watch.h"
 #include "client/logger.h"
 #include "client/shared_data.h"
 #include "client/update_cycle.h"
@@ -16,8 +16,10 @@ bool AutoRefreshOn() {
 } // namespace
 
 void RunServiceLoop(CServiceState& state, std::chrono::milliseconds interval) {
+    // The loop has nothing else to do meanwhile: a pass waits for the whole answer.
+    CGatewayWatch gateway("[Service] ", CGatewayWatch::kAnswerTimeout);
     while (!state.StopRequested()) {
-        if (!state.Paused() && AddressesChanged() && AutoRefreshOn()) {
+        if (!state.Paused() && AddressesChangedThisPass(&gateway) && AutoRefreshOn()) {
             CLogger::LogProgramEvent("[Service] Detected IP change, updating hosts.");
             UpdateHostsProc(nullptr);
         }

@@ -1,5 +1,6 @@
-// The service's loop: look at the adapters once an interval and run an
-// update when they changed and automatic updating is on.
+// The service's loop: look at the adapters and the gateway's external
+// address once an interval and run an update when either changed and
+// automatic updating is on.
 #pragma once
 
 #include "service/service_state.h"

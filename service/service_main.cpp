@@ -2,7 +2,9 @@
 
 #include "client/logger.h"
 #include "client/shared_data.h"
+#include "config/text.h"
 #include "platform/sockets.h"
+#include "platform/test_knobs.h"
 #include "service/service_loop.h"
 
 #include <string>
@@ -16,6 +18,12 @@ constexpr unsigned short kWinsockVersion = 0x0002;
 void LogStatusError(bool withLineFeed) {
     CLogger::LogProgramEvent("[Service] SetServiceStatus error " + std::to_string(GetLastError()) +
                              (withLineFeed ? "\n" : ""));
+}
+
+// The check interval; tests shorten it with TESSARY_CHECK_INTERVAL_MS.
+std::chrono::milliseconds CheckInterval() {
+    const int knobMs = AtoI(platform::TestKnob("TESSARY_CHECK_INTERVAL_MS").value_or("0"));
+    return knobMs > 0 ? std::chrono::milliseconds(knobMs) : kCheckInterval;
 }
 
 // The handler's reports log their failure without a line feed.
@@ -67,7 +75,7 @@ void ServiceMain(unsigned long, char**) {
     // Reported running before the data is there: loading never fails.
     TheSharedData().Load();
     CLogger::LogProgramEvent("[Service] Starting service loop");
-    RunServiceLoop(state, kCheckInterval);
+    RunServiceLoop(state, CheckInterval());
 
     WSACleanup();
     CLogger::LogProgramEvent("[Service] Leaving service");

@@ -252,7 +252,7 @@ private slots:
     }
 
     // Last on purpose: the program ends while the abandoned search is still
-    // in discovery, and its exit waits for the search's thread.
+    // in discovery; its exit neither waits for the search nor trips on it.
     void exitingWhileAnAbandonedSearchRuns() {
         FakeNetwork network({Gateway()});
         QVERIFY(network.Ready());
