@@ -422,7 +422,7 @@ private slots:
                      QString::fromStdString(LoadResString(id)));
             ++prompts;
         }
-        QCOMPARE(prompts, 15);
+        QCOMPARE(prompts, 16); // the described 15 and Hosts > Internet Gateway...
         // Leaving a menu puts the idle text back into the pane.
         frame->SetPaneText("Logged out");
         QMenu* file = frame->menuBar()->actions().first()->menu();
