@@ -10,6 +10,7 @@
 #include "tests/upnp/private_network.h"
 
 #include <QElapsedTimer>
+#include <QMenuBar>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -217,6 +218,44 @@ private slots:
         QCOMPARE(routerName, QString("Fakeway 3000"));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         QTRY_COMPARE(RunningAbandonedSearches(), std::size_t(0));
+    }
+
+    // Hosts > Internet Gateway... opens the dialog, which shows the gateway's
+    // external address under its model name.
+    void hostsMenuItemShowsTheExternalAddress() {
+        FakeNetwork network({Gateway()});
+        QVERIFY(network.Ready());
+        CSharedData data;
+        data.options.m_showWelcome = 0;
+        CMainFrame frame(data);
+        frame.Create();
+        QAction* item = nullptr;
+        for (QAction* top : frame.menuBar()->actions())
+            if (top->text() == "Ho&sts")
+                for (QAction* action : top->menu()->actions())
+                    if (action->text() == "Internet &Gateway...")
+                        item = action;
+        QVERIFY(item != nullptr);
+        QString routerName;
+        QString externalAddress;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<CRoutersDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            if (dialog->GetDlgItemText(1035) == CRoutersDlg::kFoundText) {
+                routerName = dialog->DlgItem<CStyledLabel>(1040)->text();
+                externalAddress = dialog->GetDlgItemText(1041);
+            }
+            if (!routerName.isEmpty() || clock.elapsed() > kSearchLimitMs)
+                dialog->close();
+        });
+        watch.start(20);
+        item->trigger();
+        QCOMPARE(routerName, QString("Fakeway 3000"));
+        QCOMPARE(externalAddress, QString("External address: 203.0.113.5"));
     }
 
     void closingDuringDiscoveryAbandonsTheSearch() {
