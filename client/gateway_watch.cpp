@@ -157,37 +157,38 @@ std::optional<std::string> CGatewayWatch::AskExternalAddress() {
         if (!late->WaitFor(std::chrono::milliseconds(0)))
             return std::nullopt; // still under way: no second request beside it
         m_ask.reset();
-        seen = Weigh(*late);
+        seen = Weigh(late->answer);
     }
-    auto ask = std::make_shared<CExternalAddressAsk>();
-    auto work = [ask, service = m_gateway->Connection()] {
-        ask->Finish(ReadExternalAddress(service.controlUrl, service.serviceType,
-                                        WatchSearchLimits(),
-                                        std::chrono::steady_clock::now() + kAnswerTimeout,
-                                        ask->cancel));
+    const UPnPConnectionService service = m_gateway->Connection();
+    auto read = [service](const CCancelSignal& cancel) {
+        return ReadExternalAddress(service.controlUrl, service.serviceType, WatchSearchLimits(),
+                                   std::chrono::steady_clock::now() + kAnswerTimeout, cancel);
     };
     if (m_answerWait >= kAnswerTimeout) {
-        work(); // the pass waits for the whole answer anyway: no thread needed
-    } else {
-        try {
-            std::thread(work).detach();
-        } catch (const std::system_error&) {
-            return seen;
-        }
+        // The pass waits for the whole answer anyway: no thread, nothing shared.
+        if (std::optional<std::string> now = Weigh(read(m_neverCancelled)))
+            seen = std::move(now);
+        return seen;
+    }
+    auto ask = std::make_shared<CExternalAddressAsk>();
+    try {
+        std::thread([ask, read] { ask->Finish(read(ask->cancel)); }).detach();
+    } catch (const std::system_error&) {
+        return seen;
     }
     if (!ask->WaitFor(m_answerWait)) {
         m_ask = std::move(ask); // weighed on the next pass
         return seen;
     }
-    if (std::optional<std::string> now = Weigh(*ask))
+    if (std::optional<std::string> now = Weigh(ask->answer))
         seen = std::move(now);
     return seen;
 }
 
-std::optional<std::string> CGatewayWatch::Weigh(const CExternalAddressAsk& ask) {
-    switch (ask.answer.kind) {
+std::optional<std::string> CGatewayWatch::Weigh(const ExternalAddressAnswer& answer) {
+    switch (answer.kind) {
     case ExternalAddressAnswer::Kind::Address:
-        return ask.answer.address;
+        return answer.address;
     case ExternalAddressAnswer::Kind::Garbage:
         return std::nullopt; // a reply, so the gateway is there; it just says nothing usable
     case ExternalAddressAnswer::Kind::NoAnswer:

@@ -18,6 +18,7 @@
 #include <string>
 
 struct CExternalAddressAsk;
+struct ExternalAddressAnswer;
 
 class CGatewayWatch {
 public:
@@ -50,7 +51,7 @@ private:
     std::optional<std::string> TakeSearchResult();
     // This pass's answer: a late one from the last pass, or this pass's own.
     std::optional<std::string> AskExternalAddress();
-    std::optional<std::string> Weigh(const CExternalAddressAsk& ask);
+    std::optional<std::string> Weigh(const ExternalAddressAnswer& answer);
     void LogGatewayFound();
     void LogGatewayLost();
 
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<CGatewaySearch> m_search;
     std::shared_ptr<SearchResult> m_searchResult;
     std::shared_ptr<CExternalAddressAsk> m_ask; // under way
+    CCancelSignal m_neverCancelled;             // for the asks a pass waits out
     UPnPDeviceRef m_gateway;                     // the one asked each pass
     std::string m_address;                       // the last external address seen
     long m_pass = 0;

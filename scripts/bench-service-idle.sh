@@ -14,12 +14,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-INTERVAL_MS=${INTERVAL_MS:-100} # the loop's interval in the bench program
+# The loop's interval in the bench program: longer than a search (2 s of
+# discovery), so that with the watch on a search comes every ten passes while
+# no gateway is known, as at the real minute.
+INTERVAL_MS=${INTERVAL_MS:-300}
 INADYN_PERIOD=${INADYN_PERIOD:-1} # seconds between inadyn's checks
 PASSES=${PASSES:-100}           # idle passes measured for CPU time
-# The loop's interval with the watch on: longer than a search (2 s of
-# discovery), so that a search comes every ten passes as at the real minute.
-GATEWAY_INTERVAL_MS=${GATEWAY_INTERVAL_MS:-300}
 
 [ "$(id -u)" -eq 0 ] || { echo "run as root (network namespace)"; exit 1; }
 if ! command -v inadyn >/dev/null; then
@@ -137,8 +137,8 @@ measure_loop() {
   [ -z "$gw" ] || { kill -TERM "$gw"; wait "$gw" 2>/dev/null || true; }
 }
 measure_loop watch-off off no "$INTERVAL_MS"
-measure_loop no-gateway on no "$GATEWAY_INTERVAL_MS"
-measure_loop with-gateway on yes "$GATEWAY_INTERVAL_MS"
+measure_loop no-gateway on no "$INTERVAL_MS"
+measure_loop with-gateway on yes "$INTERVAL_MS"
 
 echo "== inadyn in a namespace with loopback only, checking every ${INADYN_PERIOD} s"
 write_inadyn_conf "$work/inadyn.conf" "$INADYN_PERIOD" bench.example
