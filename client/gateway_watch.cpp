@@ -90,7 +90,8 @@ bool CGatewayWatch::ExternalAddressChanged(bool adaptersChanged) {
     ++m_pass;
     std::optional<std::string> seen = TakeSearchResult();
     if (m_search == nullptr &&
-        (adaptersChanged || (m_gateway == nullptr && m_pass - m_lastSearchPass >= kSearchAgainPasses)))
+        (adaptersChanged ||
+         (m_gateway == nullptr && m_pass - m_lastSearchPass >= kSearchAgainPasses)))
         StartSearch();
     // A search that just ended has asked the gateway already.
     if (!seen && m_gateway != nullptr)

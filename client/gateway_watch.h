@@ -62,8 +62,8 @@ private:
     std::shared_ptr<SearchResult> m_searchResult;
     std::shared_ptr<CExternalAddressAsk> m_ask; // under way
     CCancelSignal m_neverCancelled;             // for the asks a pass waits out
-    UPnPDeviceRef m_gateway;                     // the one asked each pass
-    std::string m_address;                       // the last external address seen
+    UPnPDeviceRef m_gateway;                    // the one asked each pass
+    std::string m_address;                      // the last external address seen
     long m_pass = 0;
     long m_lastSearchPass = 0;
     long m_lastFoundLine = -1; // passes of the last found and lost lines

@@ -200,9 +200,12 @@ void CMainFrame::UpdateCommandStates() {
 
 void CMainFrame::OnOpenPage(unsigned id) {
     static const std::pair<unsigned, const char*> kServicePages[] = {
-        {ID_HELP_CONTENTS, kHelpContentsPath}, {ID_WEB_SERVICE_HOME, kHomePath},
-        {ID_WEB_FAQ, kFaqPath},                {ID_WEB_SIGN_UP, kSignUpPath},
-        {ID_MANAGE_ACCOUNTS_ONLINE, kManagePath}, {ID_CONFIGURE_HOSTS_ONLINE, kManagePath},
+        {ID_HELP_CONTENTS, kHelpContentsPath},
+        {ID_WEB_SERVICE_HOME, kHomePath},
+        {ID_WEB_FAQ, kFaqPath},
+        {ID_WEB_SIGN_UP, kSignUpPath},
+        {ID_MANAGE_ACCOUNTS_ONLINE, kManagePath},
+        {ID_CONFIGURE_HOSTS_ONLINE, kManagePath},
     };
     if (id == ID_WEB_MAKER_HOME) {
         OpenUrl(MakerPage(kHomePath));
@@ -303,8 +306,9 @@ void CMainFrame::OnUpdateStatus(unsigned statusId, int hostIndex) {
 void CMainFrame::OnRunFinished() {
     if (m_failedHosts.isEmpty())
         return;
-    m_tray.ShowMessage(ResString(IDS_MAIN_CAPTION),
-                       ResString(IDS_HOSTS_NOT_UPDATED).arg(m_failedHosts.join(QStringLiteral(", "))));
+    m_tray.ShowMessage(
+        ResString(IDS_MAIN_CAPTION),
+        ResString(IDS_HOSTS_NOT_UPDATED).arg(m_failedHosts.join(QStringLiteral(", "))));
     m_failedHosts.clear();
 }
 
@@ -366,8 +370,8 @@ void CMainFrame::changeEvent(QEvent* event) {
 
 void CMainFrame::HideWhenMinimised() {
     // Without a tray to come back from, the window stays in the task bar.
-    const bool trayShown = m_tray.IsInstalled() && !m_tray.IsHidden() &&
-                           QSystemTrayIcon::isSystemTrayAvailable();
+    const bool trayShown =
+        m_tray.IsInstalled() && !m_tray.IsHidden() && QSystemTrayIcon::isSystemTrayAvailable();
     if (isMinimized() && trayShown)
         hide();
 }

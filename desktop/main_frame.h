@@ -122,5 +122,5 @@ private:
     std::shared_ptr<CWindowBridge> m_bridge;
     std::unique_ptr<CRunScheduler> m_runs;
     std::map<unsigned, QAction*> m_actions; // menu items by command
-    QStringList m_failedHosts; // of the run under way, for its notification
+    QStringList m_failedHosts;              // of the run under way, for its notification
 };

@@ -20,11 +20,11 @@ std::string LoadResString(StringTableKind kind, unsigned id);
 constexpr unsigned IDS_APP_NAME = 57344;
 
 // Desktop client only.
-constexpr unsigned IDS_STARTUP_FAILED = 100;     // start-up cannot go on
-constexpr unsigned IDS_MAIN_CAPTION = 101;       // main window caption, tray tooltip
-constexpr unsigned IDS_IDLE = 57345;             // status bar between messages
-constexpr unsigned IDS_ENTER_INTEGER = 61712;    // a field needs an integer
-constexpr unsigned IDS_ENTER_INTEGER_IN = 61714; // ... between %1 and %2
-constexpr unsigned IDS_HOSTS_NOT_UPDATED = 61500; // tray notification after a run
+constexpr unsigned IDS_STARTUP_FAILED = 100;           // start-up cannot go on
+constexpr unsigned IDS_MAIN_CAPTION = 101;             // main window caption, tray tooltip
+constexpr unsigned IDS_IDLE = 57345;                   // status bar between messages
+constexpr unsigned IDS_ENTER_INTEGER = 61712;          // a field needs an integer
+constexpr unsigned IDS_ENTER_INTEGER_IN = 61714;       // ... between %1 and %2
+constexpr unsigned IDS_HOSTS_NOT_UPDATED = 61500;      // tray notification after a run
 constexpr unsigned IDS_GATEWAY_EXTERNAL_ADDRESS = 400; // gateway dialog, under the model name
 // Menu items' status-bar prompts are under their command ids (CommandId).

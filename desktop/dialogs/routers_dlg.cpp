@@ -103,9 +103,10 @@ void CRoutersDlg::OnSearchComplete() {
 void CRoutersDlg::ShowExternalAddress() {
     const std::string& address = m_gateway->ExternalAddress();
     SetDlgItemText(kExternalAddressId,
-                   address.empty() ? QString()
-                                   : QString::fromStdString(LoadResString(IDS_GATEWAY_EXTERNAL_ADDRESS))
-                                         .arg(QString::fromStdString(address)));
+                   address.empty()
+                       ? QString()
+                       : QString::fromStdString(LoadResString(IDS_GATEWAY_EXTERNAL_ADDRESS))
+                             .arg(QString::fromStdString(address)));
 }
 
 void CRoutersDlg::RefreshPortMappings() {

@@ -36,8 +36,8 @@ UPnPDeviceRef ReadDevice(const std::string& descriptionUrl, const GatewaySearchL
         ExternalAddressAnswer answer = ReadExternalAddress(
             connection.controlUrl, connection.serviceType, limits, deadline, cancel);
         externalAddress = std::move(answer.address);
-        mappings = ReadPortMappings(connection.controlUrl, connection.serviceType, limits,
-                                    deadline, cancel);
+        mappings = ReadPortMappings(connection.controlUrl, connection.serviceType, limits, deadline,
+                                    cancel);
     }
     return std::make_shared<const CUPnPDevice>(
         std::move(description->deviceType), std::move(description->modelName), std::move(mappings),

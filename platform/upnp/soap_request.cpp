@@ -19,8 +19,7 @@ bool IsPlainServiceType(const std::string& type) {
 
 std::optional<std::string> SoapActionRequest(const LocalHttpUrl& control,
                                              const std::string& serviceType,
-                                             std::string_view action,
-                                             std::string_view arguments) {
+                                             std::string_view action, std::string_view arguments) {
     if (!IsPlainServiceType(serviceType))
         return std::nullopt;
     std::string body = "<?xml version=\"1.0\"?>\r\n"

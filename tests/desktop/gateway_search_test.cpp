@@ -65,6 +65,35 @@ std::unique_ptr<CRoutersDlgProbe> OpenSearchingDialog() {
     return dialog;
 }
 
+struct ShownGateway {
+    QString routerName;
+    QString externalAddress;
+};
+
+// Runs open, which shows the gateway dialog modally. Watches the dialog from
+// the event loop it runs in, and closes it once it shows the gateway (or once
+// the search should be over); what it showed then.
+ShownGateway ShowModalGatewayDialog(const std::function<void()>& open) {
+    ShownGateway shown;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CRoutersDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        if (dialog->GetDlgItemText(1035) == CRoutersDlg::kFoundText) {
+            shown.routerName = dialog->DlgItem<CStyledLabel>(1040)->text();
+            shown.externalAddress = dialog->GetDlgItemText(1041);
+        }
+        if (!shown.routerName.isEmpty() || clock.elapsed() > kSearchLimitMs)
+            dialog->close();
+    });
+    watch.start(20);
+    open();
+    return shown;
+}
+
 const QStringList kTwoMappingLines = {"TCP 8080 \u2192 192.168.1.20:80 (Web server)",
                                       "UDP 27015 \u2192 192.168.1.31:27015 (Game)"};
 
@@ -198,24 +227,9 @@ private slots:
         QVERIFY(network.Ready());
         CSharedData data;
         CMainFrame frame(data);
-        // Watches the modal dialog from the event loop it runs in, and closes
-        // it once it shows the gateway (or once the search should be over).
-        QString routerName;
-        QElapsedTimer clock;
-        clock.start();
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<CRoutersDlg*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            if (dialog->GetDlgItemText(1035) == CRoutersDlg::kFoundText)
-                routerName = dialog->DlgItem<CStyledLabel>(1040)->text();
-            if (!routerName.isEmpty() || clock.elapsed() > kSearchLimitMs)
-                dialog->close();
-        });
-        watch.start(20);
-        frame.OnCommand(ID_INTERNET_GATEWAY);
-        QCOMPARE(routerName, QString("Fakeway 3000"));
+        const ShownGateway shown =
+            ShowModalGatewayDialog([&] { frame.OnCommand(ID_INTERNET_GATEWAY); });
+        QCOMPARE(shown.routerName, QString("Fakeway 3000"));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         QTRY_COMPARE(RunningAbandonedSearches(), std::size_t(0));
     }
@@ -236,26 +250,9 @@ private slots:
                     if (action->text() == "Internet &Gateway...")
                         item = action;
         QVERIFY(item != nullptr);
-        QString routerName;
-        QString externalAddress;
-        QElapsedTimer clock;
-        clock.start();
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<CRoutersDlg*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            if (dialog->GetDlgItemText(1035) == CRoutersDlg::kFoundText) {
-                routerName = dialog->DlgItem<CStyledLabel>(1040)->text();
-                externalAddress = dialog->GetDlgItemText(1041);
-            }
-            if (!routerName.isEmpty() || clock.elapsed() > kSearchLimitMs)
-                dialog->close();
-        });
-        watch.start(20);
-        item->trigger();
-        QCOMPARE(routerName, QString("Fakeway 3000"));
-        QCOMPARE(externalAddress, QString("External address: 203.0.113.5"));
+        const ShownGateway shown = ShowModalGatewayDialog([&] { item->trigger(); });
+        QCOMPARE(shown.routerName, QString("Fakeway 3000"));
+        QCOMPARE(shown.externalAddress, QString("External address: 203.0.113.5"));
     }
 
     void closingDuringDiscoveryAbandonsTheSearch() {

@@ -20,8 +20,8 @@
 
 #include <QElapsedTimer>
 #include <QMenuBar>
-#include <QSignalSpy>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,7 +37,7 @@ namespace {
 QString DumpTree(const CHostTreeCtrl* tree) {
     QString text;
     std::function<void(const QTreeWidgetItem*, int)> dump = [&](const QTreeWidgetItem* item,
-                                                                 int level) {
+                                                                int level) {
         text += QString(level * 2, ' ') +
                 QStringLiteral("%1 [%2] =%3%4\n")
                     .arg(item->text(0))
@@ -196,8 +196,8 @@ private slots:
     // Start-up as the program does it: the data loaded from the folder and,
     // with "Show welcome" off, the first update run at once.
     void startUpRunsTheFirstUpdateAtOnce() {
-        m_server.SetAccounts({ServerAccount({{"home.example", "A", "home", ""},
-                                             {"mail.example", "MX", "home", ""}})});
+        m_server.SetAccounts({ServerAccount(
+            {{"home.example", "A", "home", ""}, {"mail.example", "MX", "home", ""}})});
         COptions options;
         options.m_showWelcome = 0;
         options.Save();
@@ -214,18 +214,19 @@ private slots:
 
         const std::string port = std::to_string(m_server.Port());
         QCOMPARE(StatusLogWithoutTimeStamps(),
-                 "Connecting to server... (127.0.0.1:" + port + ")\n"
-                 "Received welcome message\n"
-                 "Logging in... (u1@127.0.0.1)\n"
-                 "Retrieving hosts from the server...\n"
-                 "Retreived new host from the server (home.example)\n"
-                 "Retreived new host from the server (mail.example)\n"
-                 "Finished retrieving hosts from the server\n"
-                 "Updating hosts...\n"
-                 "Update successful (home.example)\n"
-                 "Update successful (mail.example)\n"
-                 "Logging out...\n"
-                 "Logged out\n");
+                 "Connecting to server... (127.0.0.1:" + port +
+                     ")\n"
+                     "Received welcome message\n"
+                     "Logging in... (u1@127.0.0.1)\n"
+                     "Retrieving hosts from the server...\n"
+                     "Retreived new host from the server (home.example)\n"
+                     "Retreived new host from the server (mail.example)\n"
+                     "Finished retrieving hosts from the server\n"
+                     "Updating hosts...\n"
+                     "Update successful (home.example)\n"
+                     "Update successful (mail.example)\n"
+                     "Logging out...\n"
+                     "Logged out\n");
         QCOMPARE(DumpTree(frame->Tree()), QStringLiteral("u1 (127.0.0.1) [0] =0\n"
                                                          "  home [1] =-1\n"
                                                          "    home.example [2] =0\n"
@@ -288,21 +289,19 @@ private slots:
                 .arg(aImage)
                 .arg(mxImage);
         };
-        QTest::newRow("updating, first host") << unsigned(IDS_UPDATING_HOSTS) << 0
-                                              << "Updating hosts..." << with(2, 5);
-        QTest::newRow("success after failure") << unsigned(IDS_UPDATE_SUCCESSFUL) << 1
-                                               << "Update successful" << with(3, 4);
+        QTest::newRow("updating, first host")
+            << unsigned(IDS_UPDATING_HOSTS) << 0 << "Updating hosts..." << with(2, 5);
+        QTest::newRow("success after failure")
+            << unsigned(IDS_UPDATE_SUCCESSFUL) << 1 << "Update successful" << with(3, 4);
         QTest::newRow("failed") << unsigned(IDS_UPDATE_FAILED) << 0 << "Update failed"
                                 << with(3, 5);
-        QTest::newRow("invalid host, MX") << unsigned(IDS_HOST_INVALID) << 1
-                                          << "" << with(3, 5);
+        QTest::newRow("invalid host, MX") << unsigned(IDS_HOST_INVALID) << 1 << "" << with(3, 5);
         QTest::newRow("invalid address") << unsigned(IDS_IP_INVALID) << 0 << "" << with(3, 5);
-        QTest::newRow("address undetermined") << unsigned(IDS_IP_UNDETERMINED) << 0 << ""
-                                              << with(3, 5);
-        QTest::newRow("try again later") << unsigned(IDS_TRY_AGAIN_LATER) << 1 << ""
-                                         << with(3, 5);
-        QTest::newRow("other id: pane only") << unsigned(IDS_CONNECTING) << 1
-                                             << "Connecting to server..." << with(3, 5);
+        QTest::newRow("address undetermined")
+            << unsigned(IDS_IP_UNDETERMINED) << 0 << "" << with(3, 5);
+        QTest::newRow("try again later") << unsigned(IDS_TRY_AGAIN_LATER) << 1 << "" << with(3, 5);
+        QTest::newRow("other id: pane only")
+            << unsigned(IDS_CONNECTING) << 1 << "Connecting to server..." << with(3, 5);
         QTest::newRow("id without text") << 4242u << 0 << "" << with(3, 5);
     }
 
@@ -513,8 +512,8 @@ private slots:
         QVERIFY(m_server.WaitUntilIdle());
         const int before = m_server.ConnectionCount();
         m_data.options.m_autoRefresh = autoRefresh;
-        const CAdapterList now = changed ? CAdapterList{{"eth0", "10.0.0.9"}}
-                                         : CAdapterList{{"eth0", "10.0.0.5"}};
+        const CAdapterList now =
+            changed ? CAdapterList{{"eth0", "10.0.0.9"}} : CAdapterList{{"eth0", "10.0.0.5"}};
         SetAdapterSource([now] { return now; });
         frame->OnTimer(2); // not the address timer: nothing
         QCOMPARE(RememberedAdapters(), (CAdapterList{{"eth0", "10.0.0.5"}}));
@@ -564,9 +563,8 @@ private slots:
         program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
         program.start();
         QVERIFY(program.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(StatusLogWithoutTimeStamps().find("Connecting") !=
-                                     std::string::npos,
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            StatusLogWithoutTimeStamps().find("Connecting") != std::string::npos, 5000);
         QTest::qWait(200);
         QElapsedTimer timer;
         timer.start();

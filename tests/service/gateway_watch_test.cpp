@@ -131,9 +131,9 @@ TEST_F(GatewayWatchTest, ChangedExternalAddressStartsExactlyOneRun) {
     EXPECT_EQ(Count(ProgramLogLines(), kChangeLine), 1u);
     StopService();
     const std::string log = ProgramLogLines();
-    EXPECT_EQ(log.find("[Service] Entering service\n[Service] Starting service loop\n" + found +
-                       changed),
-              0u)
+    EXPECT_EQ(
+        log.find("[Service] Entering service\n[Service] Starting service loop\n" + found + changed),
+        0u)
         << log;
 }
 

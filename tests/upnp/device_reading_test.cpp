@@ -183,7 +183,8 @@ TEST(ParseExternalAddress, TakesOnlyAPlainDottedAddress) {
         return "<?xml version=\"1.0\"?><s:Envelope "
                "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
                "<u:GetExternalIPAddressResponse xmlns:u=\"urn:x\"><NewExternalIPAddress>" +
-               address + "</NewExternalIPAddress></u:GetExternalIPAddressResponse></s:Body></s:Envelope>";
+               address +
+               "</NewExternalIPAddress></u:GetExternalIPAddressResponse></s:Body></s:Envelope>";
     };
     struct Case {
         int status;
@@ -231,7 +232,8 @@ TEST(ReadDevice, SendsControlRequestsOnlyWhereTheDescriptionCameFrom) {
     CFakeHttpDevice elsewhere(FakeDeviceConfig{});
     ASSERT_TRUE(elsewhere.Started());
     for (const std::string& controlUrl :
-         {elsewhere.ControlUrl(), "http://127.0.0.2:" + std::to_string(elsewhere.Port()) + "/ctl"}) {
+         {elsewhere.ControlUrl(),
+          "http://127.0.0.2:" + std::to_string(elsewhere.Port()) + "/ctl"}) {
         SCOPED_TRACE(controlUrl);
         FakeDeviceConfig config{kFakeGatewayType, "Fakeway 3000", TwoFakeMappings()};
         config.controlUrl = controlUrl;

@@ -209,10 +209,10 @@ std::string CFakeHttpDevice::AddressReply() {
     }
     if (m_config.behaviour == FakeBehaviour::GarbageAddress)
         address = "203.0.113.<b>7</b>\x01 or so";
-    return Reply("200 OK", SoapEnvelope("<u:GetExternalIPAddressResponse xmlns:u=\"" +
-                                        std::string(kServiceType) + "\"><NewExternalIPAddress>" +
-                                        address +
-                                        "</NewExternalIPAddress></u:GetExternalIPAddressResponse>"));
+    return Reply("200 OK",
+                 SoapEnvelope("<u:GetExternalIPAddressResponse xmlns:u=\"" +
+                              std::string(kServiceType) + "\"><NewExternalIPAddress>" + address +
+                              "</NewExternalIPAddress></u:GetExternalIPAddressResponse>"));
 }
 
 void CFakeHttpDevice::Run() {
