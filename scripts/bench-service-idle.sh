@@ -87,11 +87,10 @@ netnses=()
 trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true; for n in "$netns" "${netnses[@]}"; do ip netns delete "$n" 2>/dev/null || true; done; rm -rf "/etc/netns/$netns" "$work"' EXIT
 svc_netns=$netns-svc
 make_service_netns "$svc_netns"
-in_svc_netns() { ip netns exec "$svc_netns" "$@"; }
 
 echo "== Tessarysvc as systemd starts it, the fake gateway answering"
 export TESSARY_COMMON_APPDATA=$work/appdata
-in_svc_netns "$bin/fake-gateway" >"$work/fake-gateway.out" 2>&1 &
+ip netns exec "$svc_netns" "$bin/fake-gateway" >"$work/fake-gateway.out" 2>&1 &
 svc_gateway=$!; pids+=($svc_gateway)
 wait_for 5 grep -q 'fake gateway at' "$work/fake-gateway.out"
 "$bin/notify-listener" "$work/notify" >"$work/notify.out" 2>&1 &
@@ -99,7 +98,7 @@ pids+=($!)
 wait_for 5 test -S "$work/notify"
 # A one-second interval (a test knob), so that the pass that takes up the
 # gateway's search comes soon.
-NOTIFY_SOCKET=$work/notify TESSARY_CHECK_INTERVAL_MS=1000 in_svc_netns "$bin/Tessarysvc" &
+NOTIFY_SOCKET=$work/notify TESSARY_CHECK_INTERVAL_MS=1000 ip netns exec "$svc_netns" "$bin/Tessarysvc" &
 svc=$!; pids+=($svc)
 log=$TESSARY_COMMON_APPDATA/Olvanse/Tessary/tessary.log
 wait_for 10 grep -q 'Detected IP change' "$log" 2>/dev/null
@@ -110,7 +109,7 @@ svc_pid=$(pgrep -P $svc -x Tessarysvc || echo $svc)
 echo "Tessarysvc   RSS after start, its first pass and the gateway found: $(rss_kb $svc_pid) KiB"
 svc_rss=$(rss_kb $svc_pid)
 kill -TERM $svc_pid; wait $svc || true
-kill -TERM $svc_gateway 2>/dev/null || true
+kill -TERM $svc_gateway 2>/dev/null || true; wait $svc_gateway 2>/dev/null || true
 
 # The loop of service-idle-bench in a fresh namespace: variant name, watch
 # (on/off), gateway (yes/no), interval in ms.
