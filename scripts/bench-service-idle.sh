@@ -119,7 +119,7 @@ measure_loop() {
   if [ "$gateway" = yes ]; then
     ip netns exec "$ns" "$bin/fake-gateway" >"$work/$name-gateway.out" 2>&1 &
     gw=$!; pids+=($gw)
-    wait_for 5 grep -q 'fake gateway at' "$work/$name-gateway.out"
+    wait_for 5 grep -q 'fake gateway at' "$work/$name-gateway.out" 2>/dev/null
   fi
   echo "== The loop with a ${interval} ms interval (service-idle-bench): $name"
   TESSARY_GATEWAY_WATCH=$watch ip netns exec "$ns" "$bin/service-idle-bench" "$interval" \
