@@ -1,6 +1,6 @@
 #include "desktop/main_frame.h"
 
-#include "client/adapters.h"
+#include "client/gateway_watch.h"
 #include "client/host_retrieval.h"
 #include "client/logger.h"
 #include "client/status.h"
@@ -32,6 +32,10 @@ constexpr int kAddressTimer = 1;
 constexpr int kRetryTimer = 2;
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kAddressCheckPeriod{60000};
+// How long the timer's pass waits on the user-interface thread for the
+// gateway's answer (a gateway on the local network answers in a few ms); a
+// later answer is weighed on the next pass.
+constexpr std::chrono::milliseconds kGatewayAnswerWait{250};
 constexpr QSize kInitialSize{250, 400};
 
 QString ResString(unsigned id) {
@@ -180,6 +184,7 @@ void CMainFrame::WatchServiceWork() {
 }
 
 void CMainFrame::StartTimer() {
+    m_gatewayWatch = std::make_unique<CGatewayWatch>("", kGatewayAnswerWait);
     m_timer.setInterval(CheckIntervalOfThisBuild(kAddressCheckPeriod));
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kAddressTimer); });
     m_timer.start();
@@ -242,9 +247,12 @@ void CMainFrame::UpdateCommandStates() {
 
 void CMainFrame::OnOpenPage(unsigned id) {
     static const std::pair<unsigned, const char*> kServicePages[] = {
-        {ID_HELP_CONTENTS, kHelpContentsPath}, {ID_WEB_SERVICE_HOME, kHomePath},
-        {ID_WEB_FAQ, kFaqPath},                {ID_WEB_SIGN_UP, kSignUpPath},
-        {ID_MANAGE_ACCOUNTS_ONLINE, kManagePath}, {ID_CONFIGURE_HOSTS_ONLINE, kManagePath},
+        {ID_HELP_CONTENTS, kHelpContentsPath},
+        {ID_WEB_SERVICE_HOME, kHomePath},
+        {ID_WEB_FAQ, kFaqPath},
+        {ID_WEB_SIGN_UP, kSignUpPath},
+        {ID_MANAGE_ACCOUNTS_ONLINE, kManagePath},
+        {ID_CONFIGURE_HOSTS_ONLINE, kManagePath},
     };
     if (id == ID_WEB_MAKER_HOME) {
         OpenUrl(MakerPage(kHomePath));
@@ -401,8 +409,9 @@ void CMainFrame::OnRunFinished(RunKind kind, const CRunResult& result) {
     }
     if (m_failedHosts.isEmpty())
         return;
-    m_tray.ShowMessage(ResString(IDS_MAIN_CAPTION),
-                       ResString(IDS_HOSTS_NOT_UPDATED).arg(m_failedHosts.join(QStringLiteral(", "))));
+    m_tray.ShowMessage(
+        ResString(IDS_MAIN_CAPTION),
+        ResString(IDS_HOSTS_NOT_UPDATED).arg(m_failedHosts.join(QStringLiteral(", "))));
     m_failedHosts.clear();
     m_failedHostSet.clear();
 }
@@ -458,9 +467,9 @@ void CMainFrame::OnTimer(int timerId) {
     }
     if (timerId != kAddressTimer)
         return;
-    // Checked first, so the remembered list follows the adapters even while
-    // automatic updates are off.
-    if (AddressesChanged() && m_data.options.m_autoRefresh != 0)
+    // Checked first, so the remembered list (and the gateway's address)
+    // follows the addresses even while automatic updates are off.
+    if (AddressesChangedThisPass(m_gatewayWatch.get()) && m_data.options.m_autoRefresh != 0)
         OnRefreshHosts();
 }
 

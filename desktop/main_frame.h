@@ -20,6 +20,7 @@
 #include <memory>
 
 class CDataFolderNotice;
+class CGatewayWatch;
 class CHostTreeCtrl;
 class CWindowBridge;
 class QAction;
@@ -146,6 +147,7 @@ private:
     bool m_retryRunning = false; // the update run under way or waiting is a retry
     CServiceWork m_serviceWork;
     std::unique_ptr<CDataFolderNotice> m_dataFolderNotice; // the box when saves fail
+    std::unique_ptr<CGatewayWatch> m_gatewayWatch; // asked on each timer pass
     std::shared_ptr<CWindowBridge> m_bridge;
     std::unique_ptr<CRunScheduler> m_runs;
     std::map<unsigned, QAction*> m_actions; // menu items by command

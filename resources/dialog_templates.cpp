@@ -205,6 +205,8 @@ std::vector<DialogTemplate> MakeTemplates() {
                         "Tessary has detected the following Internet gateway on your network.", 27,
                         14, 227, 8},
                        {1040, K::Text, 0, "Router Name", 27, 25, 195, 8},
+                       // The gateway's external address, under its model name.
+                       {1041, K::Text, 0, "", 27, 38, 195, 8},
                        {1039, K::Text, 0, "Port mappings", 27, 53, 59, 8},
                        {1036, K::ListBox,
                         kTab | ListNotify | ListNoIntegralHeight | ControlBorder | ControlVScroll,

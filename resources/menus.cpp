@@ -28,7 +28,9 @@ MenuResource MainMenu() {
             Popup("Ho&sts", {Command("&Properties...", ID_HOST_PROPERTIES), Separator(),
                              Command("&Retrieve Host Information from Server", ID_RETRIEVE_HOSTS),
                              Command("Refresh &Hosts", ID_REFRESH_HOSTS), Separator(),
-                             Command("Configure Hosts &Online", ID_CONFIGURE_HOSTS_ONLINE)}),
+                             Command("Configure Hosts &Online", ID_CONFIGURE_HOSTS_ONLINE),
+                             // Added after the items of old, which keep their places.
+                             Separator(), Command("Internet &Gateway...", ID_INTERNET_GATEWAY)}),
             Popup("&Help", {Command("&Contents", ID_HELP_CONTENTS),
                             Popup("On the Web",
                                   {Command("Corvex Home Page", ID_WEB_SERVICE_HOME),

@@ -37,7 +37,7 @@ enum CommandId : unsigned {
     ID_STATUS_LOG = 170,
     ID_MANAGE_ACCOUNTS_ONLINE = 177,
     ID_CONFIGURE_HOSTS_ONLINE = 178,
-    ID_INTERNET_GATEWAY = 179, // no menu item or key sends it
+    ID_INTERNET_GATEWAY = 179, // Hosts > Internet Gateway...
     // The frame's standard commands.
     ID_ABOUT = 57664,
     ID_EXIT = 57665,

@@ -109,6 +109,7 @@ const StringEntry kDesktopStrings[] = {
     {IDS_WELCOME_NOT_STORED,
      "Tessary could not store its settings, so it is not configured yet. Once its data folder "
      "can be used, add your account by selecting New Account from the Accounts menu."},
+    {IDS_GATEWAY_EXTERNAL_ADDRESS, "External address: %1"},
     // Status-bar prompts of the menu items, under their command ids.
     {ID_HOST_PROPERTIES, "Edit the selected host name's properties"},
     {ID_HELP_CONTENTS, "Display the table of contents for the applications documentation"},
@@ -124,6 +125,7 @@ const StringEntry kDesktopStrings[] = {
     {ID_STATUS_LOG, "Open a detailed log of the latest network connection"},
     {ID_MANAGE_ACCOUNTS_ONLINE, "Launch a web browser to the online account management site"},
     {ID_CONFIGURE_HOSTS_ONLINE, "Launch a web browser to the online host configuration stie"},
+    {ID_INTERNET_GATEWAY, "Show your network's Internet gateway and its external address"},
     {ID_ABOUT, "Display program information"},
 };
 

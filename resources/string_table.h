@@ -39,4 +39,5 @@ constexpr unsigned IDS_REMOVING_SERVICE = 488;
 constexpr unsigned IDS_RESTARTING_SERVICE = 489;
 constexpr unsigned IDS_DATA_FOLDER_UNUSABLE = 490; // %1 the folder, %2 the user
 constexpr unsigned IDS_WELCOME_NOT_STORED = 491;   // last welcome page, nothing stored
+constexpr unsigned IDS_GATEWAY_EXTERNAL_ADDRESS = 400; // gateway dialog, under the model name
 // Menu items' status-bar prompts are under their command ids (CommandId).

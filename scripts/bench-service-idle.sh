@@ -4,11 +4,20 @@
 # after start and after ten passes, and CPU time per pass while the addresses
 # stay the same. inadyn idles in a namespace that has only loopback and talks
 # to a check-IP/update stub on 127.0.0.1 only.
+# The service's loop is measured three times, each in a namespace of its own
+# with only loopback (its gateway watch searches the network it runs in):
+# with the gateway watch off (the loop as it was), with the watch on and no
+# gateway, and with the watch on and the tests' fake gateway answering
+# (tests/upnp/fake_gateway_main.cpp), asked for its external address once a
+# pass.
 # BUILD_DIR chooses the build folder (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-INTERVAL_MS=${INTERVAL_MS:-100} # the loop's interval in the bench program
+# The loop's interval in the bench program: longer than a search (2 s of
+# discovery), so that with the watch on a search comes every ten passes while
+# no gateway is known, as at the real minute.
+INTERVAL_MS=${INTERVAL_MS:-300}
 INADYN_PERIOD=${INADYN_PERIOD:-1} # seconds between inadyn's checks
 PASSES=${PASSES:-100}           # idle passes measured for CPU time
 
@@ -17,15 +26,26 @@ if ! command -v inadyn >/dev/null; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq inadyn
 fi
 [ -f "$BUILD_DIR/CMakeCache.txt" ] || cmake -S . -B "$BUILD_DIR" -G Ninja >/dev/null
-cmake --build "$BUILD_DIR" --target Tessarysvc service-idle-bench notify-listener >/dev/null
+cmake --build "$BUILD_DIR" --target Tessarysvc service-idle-bench notify-listener fake-gateway >/dev/null
 bin=$BUILD_DIR/bin
 
 source scripts/lib/inadyn.sh
 start_bench_scratch
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
-# CPU time of every thread of the process, in nanoseconds.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'; }
+# CPU time of every thread of the process, in nanoseconds. service-idle-bench
+# tells its own on SIGUSR1 (into $work/cpu.PID), threads that ended included.
+cpu_ns() {
+  if [ -f "$work/cpu.$1" ]; then
+    local lines
+    lines=$(wc -l <"$work/cpu.$1")
+    kill -USR1 "$1"
+    wait_for 5 test "$(wc -l <"$work/cpu.$1")" -gt "$lines"
+    tail -1 "$work/cpu.$1" | awk '{ printf "%d", $2 }'
+  else
+    cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'
+  fi
+}
 wait_for() {
   local deadline=$((SECONDS + $1)); shift
   until "$@"; do [ $SECONDS -ge $deadline ] && return 1; sleep 0.05; done
@@ -49,25 +69,75 @@ measure() { # name pid period-seconds
   eval "${name//-/_}_cpu=$(awk -v c=$((cpu1 - cpu0)) -v n="$passes" 'BEGIN { print c / n }')"
 }
 
-echo "== Tessarysvc as systemd starts it (one-minute loop)"
+# A namespace for the service: loopback carrying multicast (SSDP stays on
+# it), and a pair of virtual adapters joined only to each other, so that the
+# first pass sees an address, as on a real machine. Nothing in it reaches
+# another network.
+make_service_netns() { # name
+  ip netns add "$1"
+  ip netns exec "$1" ip link set lo up multicast on
+  ip netns exec "$1" ip route add 224.0.0.0/4 dev lo
+  ip netns exec "$1" ip link add bench0 type veth peer name bench1
+  ip netns exec "$1" ip addr add 10.99.0.2/24 dev bench0
+  ip netns exec "$1" ip link set bench0 up
+  ip netns exec "$1" ip link set bench1 up
+  netnses+=("$1")
+}
+netnses=()
+trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true; for n in "$netns" "${netnses[@]}"; do ip netns delete "$n" 2>/dev/null || true; done; rm -rf "/etc/netns/$netns" "$work"' EXIT
+svc_netns=$netns-svc
+make_service_netns "$svc_netns"
+
+echo "== Tessarysvc as systemd starts it, the fake gateway answering"
 export TESSARY_COMMON_APPDATA=$work/appdata
+ip netns exec "$svc_netns" "$bin/fake-gateway" >"$work/fake-gateway.out" 2>&1 &
+svc_gateway=$!; pids+=($svc_gateway)
+wait_for 5 grep -q 'fake gateway at' "$work/fake-gateway.out"
 "$bin/notify-listener" "$work/notify" >"$work/notify.out" 2>&1 &
 pids+=($!)
 wait_for 5 test -S "$work/notify"
-NOTIFY_SOCKET=$work/notify "$bin/Tessarysvc" &
+# A one-second interval (a test knob), so that the pass that takes up the
+# gateway's search comes soon.
+NOTIFY_SOCKET=$work/notify TESSARY_CHECK_INTERVAL_MS=1000 ip netns exec "$svc_netns" "$bin/Tessarysvc" &
 svc=$!; pids+=($svc)
 log=$TESSARY_COMMON_APPDATA/Olvanse/Tessary/tessary.log
 wait_for 10 grep -q 'Detected IP change' "$log" 2>/dev/null
+wait_for 10 grep -q 'Found Internet gateway' "$log" 2>/dev/null
 sleep 0.5
-echo "Tessarysvc   RSS after start and its first pass: $(rss_kb $svc) KiB"
-svc_rss=$(rss_kb $svc)
-kill -TERM $svc; wait $svc || true
+# ip netns exec runs the program in its own process: measure that one.
+svc_pid=$(pgrep -P $svc -x Tessarysvc || echo $svc)
+echo "Tessarysvc   RSS after start, its first pass and the gateway found: $(rss_kb $svc_pid) KiB"
+svc_rss=$(rss_kb $svc_pid)
+kill -TERM $svc_pid; wait $svc || true
+kill -TERM $svc_gateway 2>/dev/null || true; wait $svc_gateway 2>/dev/null || true
 
-echo "== The same loop with a ${INTERVAL_MS} ms interval (service-idle-bench)"
-"$bin/service-idle-bench" "$INTERVAL_MS" &
-bench=$!; pids+=($bench)
-sleep 0.5
-measure service-idle-bench $bench "$(awk -v ms="$INTERVAL_MS" 'BEGIN { print ms / 1000 }')"
+# The loop of service-idle-bench in a fresh namespace: variant name, watch
+# (on/off), gateway (yes/no), interval in ms.
+measure_loop() {
+  local name=$1 watch=$2 gateway=$3 interval=$4 ns=$netns-$1 gw=""
+  make_service_netns "$ns"
+  if [ "$gateway" = yes ]; then
+    ip netns exec "$ns" "$bin/fake-gateway" >"$work/$name-gateway.out" 2>&1 &
+    gw=$!; pids+=($gw)
+    wait_for 5 grep -q 'fake gateway at' "$work/$name-gateway.out" 2>/dev/null
+  fi
+  echo "== The loop with a ${interval} ms interval (service-idle-bench): $name"
+  TESSARY_GATEWAY_WATCH=$watch ip netns exec "$ns" "$bin/service-idle-bench" "$interval" \
+    >"$work/cpu.out" &
+  local runner=$!; pids+=($runner)
+  sleep 0.3
+  local bench
+  bench=$(pgrep -P $runner -x service-idle-be || echo $runner)
+  ln -sf "$work/cpu.out" "$work/cpu.$bench"
+  sleep 4 # the first search (2 s of discovery) and its reading are over
+  measure "$name" "$bench" "$(awk -v ms="$interval" 'BEGIN { print ms / 1000 }')"
+  kill -TERM "$bench" 2>/dev/null || true; wait "$runner" 2>/dev/null || true
+  rm -f "$work/cpu.$bench" "$work/cpu.out"
+  [ -z "$gw" ] || { kill -TERM "$gw"; wait "$gw" 2>/dev/null || true; }
+}
+measure_loop watch-off off no "$INTERVAL_MS"
+measure_loop no-gateway on no "$INTERVAL_MS"
+measure_loop with-gateway on yes "$INTERVAL_MS"
 
 echo "== inadyn in a namespace with loopback only, checking every ${INADYN_PERIOD} s"
 write_inadyn_conf "$work/inadyn.conf" "$INADYN_PERIOD" bench.example
@@ -78,10 +148,13 @@ inadyn=$!; pids+=($inadyn)
 sleep 1.5
 measure inadyn $inadyn "$INADYN_PERIOD"
 
-echo "== Ratios (inadyn / Tessary)"
-awk -v a="$inadyn_rss" -v b="$service_idle_bench_rss" -v s="$svc_rss" \
-    -v ca="$inadyn_cpu" -v cb="$service_idle_bench_cpu" 'BEGIN {
-  printf "resident memory after ten passes: %.2f (Tessarysvc itself: %d KiB, %.2f)\n", a / b, s, a / s
-  printf "CPU per idle pass:                %.2f\n", ca / cb
-  printf "CPU per hour at one check a minute: Tessary %.2f ms, inadyn %.2f ms\n", cb * 60 / 1e6, ca * 60 / 1e6
+echo "== Ratios (inadyn / Tessary), each loop against the same inadyn run"
+for v in watch_off no_gateway with_gateway; do
+  eval "rss=\$${v}_rss cpu=\$${v}_cpu"
+  awk -v v="$v" -v a="$inadyn_rss" -v b="$rss" -v ca="$inadyn_cpu" -v cb="$cpu" 'BEGIN {
+    printf "%-13s resident memory after ten passes %.2f, CPU per idle pass %.2f (Tessary %.2f ms an hour at one pass a minute, inadyn %.2f ms)\n", v, a / b, ca / cb, cb * 60 / 1e6, ca * 60 / 1e6
+  }'
+done
+awk -v a="$inadyn_rss" -v s="$svc_rss" 'BEGIN {
+  printf "Tessarysvc itself, gateway found: %d KiB, inadyn / Tessarysvc %.2f\n", s, a / s
 }'

@@ -1,6 +1,6 @@
 #include "service/service_loop.h"
 
-#include "client/adapters.h"
+#include "client/gateway_watch.h"
 #include "client/logger.h"
 #include "client/shared_data.h"
 #include "client/update_cycle.h"
@@ -27,11 +27,13 @@ void RunUpdate(CRetrySchedule& retry, bool isRetry) {
 void RunServiceLoop(CServiceState& state, std::chrono::milliseconds interval,
                     RetryWaits retryWaits) {
     CRetrySchedule retry(retryWaits);
+    // The loop has nothing else to do meanwhile: a pass waits for the whole answer.
+    CGatewayWatch gateway("[Service] ", CGatewayWatch::kAnswerTimeout);
     Clock::time_point nextCheck = Clock::now();
     while (!state.StopRequested()) {
         const bool checkDue = Clock::now() >= nextCheck;
         if (!state.Paused()) {
-            if (checkDue && AddressesChanged() && AutoRefreshOn()) {
+            if (checkDue && AddressesChangedThisPass(&gateway) && AutoRefreshOn()) {
                 CLogger::LogProgramEvent("[Service] Detected IP change, updating hosts.");
                 RunUpdate(retry, false);
             } else if (retry.Due(Clock::now())) {

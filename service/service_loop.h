@@ -1,6 +1,6 @@
-// The service's loop: look at the adapters once an interval and run an
-// update when they changed and automatic updating is on; run a failed update
-// again when its retry is due.
+// The service's loop: look at the adapters and the gateway's external
+// address once an interval and run an update when either changed and
+// automatic updating is on; run a failed update again when its retry is due.
 #pragma once
 
 #include "client/retry_schedule.h"

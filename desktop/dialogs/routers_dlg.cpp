@@ -2,6 +2,7 @@
 
 #include "desktop/dialogs/styled_label.h"
 #include "platform/ui/data_exchange.h"
+#include "resources/string_table.h"
 
 #include <QListWidget>
 
@@ -9,10 +10,8 @@ namespace {
 constexpr int kStatusTextId = 1035;
 constexpr int kPortMappingListId = 1036;
 constexpr int kRouterNameId = 1040;
+constexpr int kExternalAddressId = 1041;
 constexpr int kRouterNameCharHeight = 12;
-// Case matters, and it may stand anywhere in the type, as in
-// "urn:schemas-upnp-org:device:InternetGatewayDevice:1".
-constexpr const char* kGatewayDeviceType = "InternetGatewayDevice";
 
 // "TCP 8080 → 192.168.1.20:80 (Web server)"
 QString PortMappingText(const UPnPPortMapping& mapping) {
@@ -81,13 +80,14 @@ void CRoutersDlg::StopSearch() {
 }
 
 void CRoutersDlg::OnDeviceFound(const UPnPDeviceRef& device) {
-    if (device == nullptr || device->DeviceType().find(kGatewayDeviceType) == std::string::npos)
+    if (device == nullptr || !IsInternetGatewayType(device->DeviceType()))
         return;
     m_gateway = device;
     m_statusText = kFoundText;
     UpdateData(false);
     m_routerName->SetCaption(QString::fromStdString(device->ModelName()));
     m_routerName->update();
+    ShowExternalAddress();
     RefreshPortMappings();
 }
 
@@ -98,6 +98,15 @@ void CRoutersDlg::OnSearchComplete() {
         return;
     m_statusText = kNotFoundText;
     UpdateData(false);
+}
+
+void CRoutersDlg::ShowExternalAddress() {
+    const std::string& address = m_gateway->ExternalAddress();
+    SetDlgItemText(kExternalAddressId,
+                   address.empty()
+                       ? QString()
+                       : QString::fromStdString(LoadResString(IDS_GATEWAY_EXTERNAL_ADDRESS))
+                             .arg(QString::fromStdString(address)));
 }
 
 void CRoutersDlg::RefreshPortMappings() {

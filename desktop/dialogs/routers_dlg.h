@@ -1,5 +1,5 @@
 // The Internet gateway dialog: whether a gateway of the local network was
-// found, its model name, and its port mappings. The search it starts when it
+// found, its model name, its external address and its port mappings. The search it starts when it
 // opens reports through the three notification operations, always on the
 // user-interface thread; closing the dialog abandons the search.
 #pragma once
@@ -52,6 +52,7 @@ protected:
 private:
     void StartSearch();
     void StopSearch();
+    void ShowExternalAddress();
     void RefreshPortMappings();
 
     GatewaySearchStarter m_startSearch;

@@ -1,7 +1,20 @@
 #include "platform/upnp/device_reader.h"
 
 #include "platform/upnp/device_description.h"
+#include "platform/upnp/external_address.h"
 #include "platform/upnp/port_mappings.h"
+
+namespace {
+// A description may name a control URL anywhere, the client's own machine
+// included; control requests go only to where the description came from.
+UPnPConnectionService ServiceAtOrigin(const DeviceDescription& description,
+                                      const LocalHttpUrl& origin) {
+    std::optional<LocalHttpUrl> control = ParseLocalHttpUrl(description.controlUrl);
+    if (!control || control->address != origin.address || control->port != origin.port)
+        return {};
+    return {description.controlUrl, description.serviceType};
+}
+} // namespace
 
 UPnPDeviceRef ReadDevice(const std::string& descriptionUrl, const GatewaySearchLimits& limits,
                          SteadyTime deadline, const CCancelSignal& cancel) {
@@ -16,10 +29,17 @@ UPnPDeviceRef ReadDevice(const std::string& descriptionUrl, const GatewaySearchL
         ParseDeviceDescription(reply->body, descriptionUrl);
     if (!description)
         return nullptr;
+    UPnPConnectionService connection = ServiceAtOrigin(*description, *url);
+    std::string externalAddress;
     std::vector<UPnPPortMapping> mappings;
-    if (!description->controlUrl.empty())
-        mappings = ReadPortMappings(description->controlUrl, description->serviceType, limits,
-                                    deadline, cancel);
+    if (!connection.controlUrl.empty()) {
+        ExternalAddressAnswer answer = ReadExternalAddress(
+            connection.controlUrl, connection.serviceType, limits, deadline, cancel);
+        externalAddress = std::move(answer.address);
+        mappings = ReadPortMappings(connection.controlUrl, connection.serviceType, limits, deadline,
+                                    cancel);
+    }
     return std::make_shared<const CUPnPDevice>(
-        std::move(description->deviceType), std::move(description->modelName), std::move(mappings));
+        std::move(description->deviceType), std::move(description->modelName), std::move(mappings),
+        std::move(externalAddress), std::move(connection));
 }

@@ -7,8 +7,10 @@
 #include <vector>
 
 namespace {
-// Searches that were abandoned while their threads ran. Destroyed at exit,
-// which joins whatever still runs: no thread outlives the program's end.
+// Searches that were abandoned while their threads ran. Never destroyed: a
+// search still in discovery (which nothing can interrupt) when the program
+// ends is not waited for, so that a service stopped right after its start
+// ends at once. Such a thread touches only its own search, which stays.
 class CAbandonedSearches {
 public:
     void Add(std::unique_ptr<CGatewaySearch> search) {
@@ -32,8 +34,8 @@ private:
 };
 
 CAbandonedSearches& AbandonedSearches() {
-    static CAbandonedSearches searches;
-    return searches;
+    static CAbandonedSearches* const searches = new CAbandonedSearches;
+    return *searches;
 }
 } // namespace
 

@@ -54,8 +54,8 @@ private:
 std::unique_ptr<CGatewaySearch> StartGatewaySearch(GatewaySearchCallbacks callbacks);
 
 // Cancels the search and keeps it until its thread ends, without waiting:
-// for a window that closes while discovery still runs. Searches still
-// running when the program exits are waited for then.
+// for a window that closes, or a watch that ends, while discovery still
+// runs. The program's exit does not wait for such searches either.
 void AbandonGatewaySearch(std::unique_ptr<CGatewaySearch> search);
 // Abandoned searches whose threads still run (those that ended are freed).
 std::size_t RunningAbandonedSearches();

@@ -1,24 +1,12 @@
 #include "platform/upnp/port_mappings.h"
 
 #include "platform/upnp/device_text.h"
+#include "platform/upnp/soap_request.h"
 
 #include <climits>
 #include <miniupnpc/upnpreplyparse.h>
 
 namespace {
-constexpr std::size_t kMaxServiceTypeLength = 127;
-
-// A URN as devices write it; nothing that needs escaping in XML or a header.
-bool IsPlainServiceType(const std::string& type) {
-    if (type.empty() || type.size() > kMaxServiceTypeLength)
-        return false;
-    for (char c : type)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == ':' || c == '.' || c == '-' || c == '_'))
-            return false;
-    return true;
-}
-
 std::optional<int> PortValue(NameValueParserData& data, const char* name, int lowest) {
     const char* value = GetValueFromNameValueList(&data, name);
     return value != nullptr ? ParsePortNumber(value, lowest) : std::nullopt;
@@ -32,19 +20,9 @@ std::string CleanValue(NameValueParserData& data, const char* name) {
 
 std::optional<std::string> PortMappingEntryRequest(const LocalHttpUrl& control,
                                                    const std::string& serviceType, int index) {
-    if (!IsPlainServiceType(serviceType))
-        return std::nullopt;
-    std::string body =
-        "<?xml version=\"1.0\"?>\r\n"
-        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-        "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body>"
-        "<u:GetGenericPortMappingEntry xmlns:u=\"" +
-        serviceType + "\"><NewPortMappingIndex>" + std::to_string(index) +
-        "</NewPortMappingIndex></u:GetGenericPortMappingEntry></s:Body></s:Envelope>\r\n";
-    std::string headers = "Content-Type: text/xml; charset=\"utf-8\"\r\n"
-                          "SOAPAction: \"" +
-                          serviceType + "#GetGenericPortMappingEntry\"\r\n";
-    return HttpRequest("POST", control, headers, body);
+    return SoapActionRequest(control, serviceType, "GetGenericPortMappingEntry",
+                             "<NewPortMappingIndex>" + std::to_string(index) +
+                                 "</NewPortMappingIndex>");
 }
 
 std::optional<UPnPPortMapping> ParsePortMappingEntry(const HttpReply& reply) {

@@ -38,6 +38,9 @@ start_demo_server() {
 write_demo_data_folder() {
   echo "== Data folder"
   export TESSARY_COMMON_APPDATA=$work/appdata
+  # The demo and the benchmarks talk to the local server only: no search of
+  # this machine's network for a gateway (a test knob; see the README).
+  export TESSARY_GATEWAY_WATCH=off
   data=$TESSARY_COMMON_APPDATA/Olvanse/Tessary
   install -d -m 0755 "$TESSARY_COMMON_APPDATA/Olvanse"
   install -d -m 2770 "$data"

@@ -10,6 +10,7 @@
 #include "tests/upnp/private_network.h"
 
 #include <QElapsedTimer>
+#include <QMenuBar>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -62,6 +63,35 @@ std::unique_ptr<CRoutersDlgProbe> OpenSearchingDialog() {
     auto dialog = std::make_unique<CRoutersDlgProbe>(StartGatewaySearch);
     dialog->show();
     return dialog;
+}
+
+struct ShownGateway {
+    QString routerName;
+    QString externalAddress;
+};
+
+// Runs open, which shows the gateway dialog modally. Watches the dialog from
+// the event loop it runs in, and closes it once it shows the gateway (or once
+// the search should be over); what it showed then.
+ShownGateway ShowModalGatewayDialog(const std::function<void()>& open) {
+    ShownGateway shown;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CRoutersDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        if (dialog->GetDlgItemText(1035) == CRoutersDlg::kFoundText) {
+            shown.routerName = dialog->DlgItem<CStyledLabel>(1040)->text();
+            shown.externalAddress = dialog->GetDlgItemText(1041);
+        }
+        if (!shown.routerName.isEmpty() || clock.elapsed() > kSearchLimitMs)
+            dialog->close();
+    });
+    watch.start(20);
+    open();
+    return shown;
 }
 
 const QStringList kTwoMappingLines = {"TCP 8080 \u2192 192.168.1.20:80 (Web server)",
@@ -197,26 +227,32 @@ private slots:
         QVERIFY(network.Ready());
         CSharedData data;
         CMainFrame frame(data);
-        // Watches the modal dialog from the event loop it runs in, and closes
-        // it once it shows the gateway (or once the search should be over).
-        QString routerName;
-        QElapsedTimer clock;
-        clock.start();
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<CRoutersDlg*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            if (dialog->GetDlgItemText(1035) == CRoutersDlg::kFoundText)
-                routerName = dialog->DlgItem<CStyledLabel>(1040)->text();
-            if (!routerName.isEmpty() || clock.elapsed() > kSearchLimitMs)
-                dialog->close();
-        });
-        watch.start(20);
-        frame.OnCommand(ID_INTERNET_GATEWAY);
-        QCOMPARE(routerName, QString("Fakeway 3000"));
+        const ShownGateway shown =
+            ShowModalGatewayDialog([&] { frame.OnCommand(ID_INTERNET_GATEWAY); });
+        QCOMPARE(shown.routerName, QString("Fakeway 3000"));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         QTRY_COMPARE(RunningAbandonedSearches(), std::size_t(0));
+    }
+
+    // Hosts > Internet Gateway... opens the dialog, which shows the gateway's
+    // external address under its model name.
+    void hostsMenuItemShowsTheExternalAddress() {
+        FakeNetwork network({Gateway()});
+        QVERIFY(network.Ready());
+        CSharedData data;
+        data.options.m_showWelcome = 0;
+        CMainFrame frame(data);
+        frame.Create();
+        QAction* item = nullptr;
+        for (QAction* top : frame.menuBar()->actions())
+            if (top->text() == "Ho&sts")
+                for (QAction* action : top->menu()->actions())
+                    if (action->text() == "Internet &Gateway...")
+                        item = action;
+        QVERIFY(item != nullptr);
+        const ShownGateway shown = ShowModalGatewayDialog([&] { item->trigger(); });
+        QCOMPARE(shown.routerName, QString("Fakeway 3000"));
+        QCOMPARE(shown.externalAddress, QString("External address: 203.0.113.5"));
     }
 
     void closingDuringDiscoveryAbandonsTheSearch() {
@@ -252,7 +288,7 @@ private slots:
     }
 
     // Last on purpose: the program ends while the abandoned search is still
-    // in discovery, and its exit waits for the search's thread.
+    // in discovery; its exit neither waits for the search nor trips on it.
     void exitingWhileAnAbandonedSearchRuns() {
         FakeNetwork network({Gateway()});
         QVERIFY(network.Ready());

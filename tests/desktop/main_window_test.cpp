@@ -22,8 +22,8 @@
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTime>
@@ -40,7 +40,7 @@ namespace {
 QString DumpTree(const CHostTreeCtrl* tree) {
     QString text;
     std::function<void(const QTreeWidgetItem*, int)> dump = [&](const QTreeWidgetItem* item,
-                                                                 int level) {
+                                                                int level) {
         text += QString(level * 2, ' ') +
                 QStringLiteral("%1 [%2] =%3%4\n")
                     .arg(item->text(0))
@@ -227,8 +227,8 @@ private slots:
     // Start-up as the program does it: the data loaded from the folder and,
     // with "Show welcome" off, the first update run at once.
     void startUpRunsTheFirstUpdateAtOnce() {
-        m_server.SetAccounts({ServerAccount({{"home.example", "A", "home", ""},
-                                             {"mail.example", "MX", "home", ""}})});
+        m_server.SetAccounts({ServerAccount(
+            {{"home.example", "A", "home", ""}, {"mail.example", "MX", "home", ""}})});
         COptions options;
         options.m_showWelcome = 0;
         options.Save();
@@ -245,18 +245,19 @@ private slots:
 
         const std::string port = std::to_string(m_server.Port());
         QCOMPARE(StatusLogWithoutTimeStamps(),
-                 "Connecting to server... (127.0.0.1:" + port + ")\n"
-                 "Received welcome message\n"
-                 "Logging in... (u1@127.0.0.1)\n"
-                 "Retrieving hosts from the server...\n"
-                 "Retreived new host from the server (home.example)\n"
-                 "Retreived new host from the server (mail.example)\n"
-                 "Finished retrieving hosts from the server\n"
-                 "Updating hosts...\n"
-                 "Update successful (home.example)\n"
-                 "Update successful (mail.example)\n"
-                 "Logging out...\n"
-                 "Logged out\n");
+                 "Connecting to server... (127.0.0.1:" + port +
+                     ")\n"
+                     "Received welcome message\n"
+                     "Logging in... (u1@127.0.0.1)\n"
+                     "Retrieving hosts from the server...\n"
+                     "Retreived new host from the server (home.example)\n"
+                     "Retreived new host from the server (mail.example)\n"
+                     "Finished retrieving hosts from the server\n"
+                     "Updating hosts...\n"
+                     "Update successful (home.example)\n"
+                     "Update successful (mail.example)\n"
+                     "Logging out...\n"
+                     "Logged out\n");
         QCOMPARE(DumpTree(frame->Tree()), QStringLiteral("u1 (127.0.0.1) [0] =0\n"
                                                          "  home [1] =-1\n"
                                                          "    home.example [2] =0\n"
@@ -504,7 +505,7 @@ private slots:
                      QString::fromStdString(LoadResString(id)));
             ++prompts;
         }
-        QCOMPARE(prompts, 15);
+        QCOMPARE(prompts, 16); // the described 15 and Hosts > Internet Gateway...
         // Leaving a menu puts the idle text back into the pane.
         frame->SetPaneText("Logged out");
         QMenu* file = frame->menuBar()->actions().first()->menu();
@@ -595,8 +596,8 @@ private slots:
         QVERIFY(m_server.WaitUntilIdle());
         const int before = m_server.ConnectionCount();
         m_data.options.m_autoRefresh = autoRefresh;
-        const CAdapterList now = changed ? CAdapterList{{"eth0", "10.0.0.9"}}
-                                         : CAdapterList{{"eth0", "10.0.0.5"}};
+        const CAdapterList now =
+            changed ? CAdapterList{{"eth0", "10.0.0.9"}} : CAdapterList{{"eth0", "10.0.0.5"}};
         SetAdapterSource([now] { return now; });
         frame->OnTimer(2); // not the address timer: nothing
         QCOMPARE(RememberedAdapters(), (CAdapterList{{"eth0", "10.0.0.5"}}));
@@ -710,9 +711,8 @@ private slots:
         program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
         program.start();
         QVERIFY(program.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(StatusLogWithoutTimeStamps().find("Connecting") !=
-                                     std::string::npos,
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            StatusLogWithoutTimeStamps().find("Connecting") != std::string::npos, 5000);
         QTest::qWait(200);
         QElapsedTimer timer;
         timer.start();

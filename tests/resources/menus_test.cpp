@@ -56,6 +56,8 @@ TEST(Menus, MenuBarHoldsEveryItemInOrder) {
         "Ho&sts > Refresh &Hosts=158",
         "Ho&sts > -",
         "Ho&sts > Configure Hosts &Online=178",
+        "Ho&sts > -",
+        "Ho&sts > Internet &Gateway...=179",
         "&Help >",
         "&Help > &Contents=134",
         "&Help > On the Web >",

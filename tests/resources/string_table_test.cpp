@@ -50,12 +50,12 @@ TEST(DesktopStrings, StartUpFailureHasATextOfItsOwn) {
     EXPECT_EQ(LoadResString(StringTableKind::Service, IDS_STARTUP_FAILED), "");
 }
 
-// The framework's exit and status-bar commands and the gateway command carry
-// no prompt of their own.
+// The framework's exit and status-bar commands and the tray's commands carry
+// no prompt of their own. (The gateway command has one since the Hosts menu
+// carries it.)
 TEST(DesktopStrings, CommandsWithoutPromptsStayEmpty) {
-    for (unsigned id :
-         {unsigned(ID_EXIT), unsigned(ID_TOGGLE_STATUS_BAR), unsigned(ID_INTERNET_GATEWAY),
-          unsigned(ID_TRAY_OPEN), unsigned(ID_TRAY_EXIT)})
+    for (unsigned id : {unsigned(ID_EXIT), unsigned(ID_TOGGLE_STATUS_BAR), unsigned(ID_TRAY_OPEN),
+                        unsigned(ID_TRAY_EXIT)})
         EXPECT_EQ(LoadResString(StringTableKind::Desktop, id), "") << id;
 }
 

@@ -2,6 +2,7 @@
 // together against fake devices on the loopback address.
 #include "platform/upnp/device_description.h"
 #include "platform/upnp/device_reader.h"
+#include "platform/upnp/external_address.h"
 #include "platform/upnp/port_mappings.h"
 #include "tests/upnp/fake_gateway.h"
 
@@ -175,4 +176,77 @@ TEST(ReadDevice, ConnectsOnlyWithinTheLocalNetwork) {
     CCancelSignal cancel;
     for (const char* url : {"http://8.8.8.8/desc.xml", "http://router.example/desc.xml", "junk"})
         EXPECT_EQ(ReadDevice(url, limits, Clock::now() + 5s, cancel), nullptr) << url;
+}
+
+TEST(ParseExternalAddress, TakesOnlyAPlainDottedAddress) {
+    auto answer = [](const std::string& address) {
+        return "<?xml version=\"1.0\"?><s:Envelope "
+               "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+               "<u:GetExternalIPAddressResponse xmlns:u=\"urn:x\"><NewExternalIPAddress>" +
+               address +
+               "</NewExternalIPAddress></u:GetExternalIPAddressResponse></s:Body></s:Envelope>";
+    };
+    struct Case {
+        int status;
+        std::string body;
+        std::optional<std::string> address;
+    } cases[] = {
+        {200, answer("203.0.113.5"), "203.0.113.5"},
+        {200, answer("100.64.0.1"), "100.64.0.1"}, // reported as it is; the log says what it is
+        {500, answer("203.0.113.5"), std::nullopt},
+        {200, answer("0.0.0.0"), std::nullopt}, // the WAN link is down
+        {200, answer(""), std::nullopt},
+        {200, answer("203.0.113"), std::nullopt},
+        {200, answer("203.0.113.256"), std::nullopt},
+        {200, answer("203.0.113.05"), std::nullopt},
+        {200, answer(" 203.0.113.5"), std::nullopt},
+        {200, answer("203.0.113.5\r\n[Service] forged"), std::nullopt},
+        {200, answer("gateway.example"), std::nullopt},
+        {200, answer("::1"), std::nullopt},
+        {200, "not xml at all", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseExternalAddress({c.status, c.body}), c.address) << c.body;
+}
+
+TEST(ReadDevice, AsksTheGatewayForItsExternalAddress) {
+    CFakeHttpDevice gateway(FakeDeviceConfig{});
+    CFakeHttpDevice garbage({kFakeGatewayType, "Fakeway 3000", {}, FakeBehaviour::GarbageAddress});
+    ASSERT_TRUE(gateway.Started() && garbage.Started());
+    CCancelSignal cancel;
+    UPnPDeviceRef read = ReadDevice(gateway.DescriptionUrl(), {}, Clock::now() + 5s, cancel);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->ExternalAddress(), "203.0.113.5");
+    EXPECT_EQ(read->Connection().controlUrl, gateway.ControlUrl());
+    EXPECT_EQ(gateway.AddressRequests(), 1);
+
+    read = ReadDevice(garbage.DescriptionUrl(), {}, Clock::now() + 5s, cancel);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->ExternalAddress(), "");
+    EXPECT_EQ(garbage.AddressRequests(), 1);
+}
+
+// A description may point its control URL anywhere, the client's own
+// machine included: no control request may follow it there.
+TEST(ReadDevice, SendsControlRequestsOnlyWhereTheDescriptionCameFrom) {
+    CFakeHttpDevice elsewhere(FakeDeviceConfig{});
+    ASSERT_TRUE(elsewhere.Started());
+    for (const std::string& controlUrl :
+         {elsewhere.ControlUrl(),
+          "http://127.0.0.2:" + std::to_string(elsewhere.Port()) + "/ctl"}) {
+        SCOPED_TRACE(controlUrl);
+        FakeDeviceConfig config{kFakeGatewayType, "Fakeway 3000", TwoFakeMappings()};
+        config.controlUrl = controlUrl;
+        CFakeHttpDevice pointing(config);
+        ASSERT_TRUE(pointing.Started());
+        CCancelSignal cancel;
+        UPnPDeviceRef read = ReadDevice(pointing.DescriptionUrl(), {}, Clock::now() + 5s, cancel);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->ModelName(), "Fakeway 3000"); // still shown, without its service
+        EXPECT_EQ(read->Connection().controlUrl, "");
+        EXPECT_EQ(read->ExternalAddress(), "");
+        EXPECT_TRUE(read->PortMappings().empty());
+        EXPECT_EQ(pointing.Requests(), 1); // the description only
+    }
+    EXPECT_EQ(elsewhere.Requests(), 0);
 }

@@ -189,10 +189,30 @@ std::string CFakeHttpDevice::DescriptionXml() const {
            kServiceType +
            "</serviceType><serviceId>urn:upnp-org:serviceId:WANIPConn1</serviceId>"
            "<controlURL>" +
-           kControlPath +
+           (m_config.controlUrl.empty() ? std::string(kControlPath) : m_config.controlUrl) +
            "</controlURL><eventSubURL>/evt/IPConn</eventSubURL><SCPDURL>/WANIPCn.xml</SCPDURL>"
            "</service></serviceList></device></deviceList></device></deviceList>"
            "</device></root>\r\n";
+}
+
+void CFakeHttpDevice::SetExternalAddress(const std::string& address) {
+    std::lock_guard lock(m_addressLock);
+    m_config.externalAddress = address;
+}
+
+std::string CFakeHttpDevice::AddressReply() {
+    ++m_addressRequests;
+    std::string address;
+    {
+        std::lock_guard lock(m_addressLock);
+        address = m_config.externalAddress;
+    }
+    if (m_config.behaviour == FakeBehaviour::GarbageAddress)
+        address = "203.0.113.<b>7</b>\x01 or so";
+    return Reply("200 OK",
+                 SoapEnvelope("<u:GetExternalIPAddressResponse xmlns:u=\"" +
+                              std::string(kServiceType) + "\"><NewExternalIPAddress>" + address +
+                              "</NewExternalIPAddress></u:GetExternalIPAddressResponse>"));
 }
 
 void CFakeHttpDevice::Run() {
@@ -234,12 +254,16 @@ void CFakeHttpDevice::Answer(int connection) {
         return;
     case FakeBehaviour::Serve:
     case FakeBehaviour::RefuseMappings:
+    case FakeBehaviour::GarbageAddress:
         break;
     }
     std::string request = ReadRequest(connection, m_stop);
     if (request.rfind("GET ", 0) == 0) {
         SendAll(connection,
                 m_config.chunked ? Chunked(DescriptionXml()) : Reply("200 OK", DescriptionXml()));
+    } else if (request.rfind("POST ", 0) == 0 &&
+               request.find("#GetExternalIPAddress\"") != std::string::npos) {
+        SendAll(connection, AddressReply());
     } else if (request.rfind("POST ", 0) == 0) {
         int index = RequestedIndex(request);
         if (m_config.behaviour == FakeBehaviour::RefuseMappings)

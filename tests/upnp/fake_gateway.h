@@ -9,6 +9,7 @@
 #include "platform/upnp/cancel_signal.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,7 @@ enum class FakeBehaviour {
     Stall,          // takes the connection and never answers
     Endless,        // a 200 reply whose body never ends
     HugeLength,     // a Content-Length of 2 GB, the body streamed until the client leaves
+    GarbageAddress, // the description; GetExternalIPAddress answered with no address in it
 };
 
 struct FakeDeviceConfig {
@@ -40,6 +42,11 @@ struct FakeDeviceConfig {
     std::vector<FakePortMapping> mappings;
     FakeBehaviour behaviour = FakeBehaviour::Serve;
     bool chunked = false; // Serve the description in chunked encoding
+    // What GetExternalIPAddress answers (SetExternalAddress changes it).
+    std::string externalAddress = "203.0.113.5";
+    // When set, the description names this (absolute) control URL instead
+    // of the device's own.
+    std::string controlUrl = "";
 };
 
 // The two mappings the tests' gateway usually holds.
@@ -79,16 +86,22 @@ public:
     std::string DescriptionUrl() const;
     std::string ControlUrl() const;
     int Requests() const { return m_requests; }
+    // GetExternalIPAddress requests answered.
+    int AddressRequests() const { return m_addressRequests; }
+    void SetExternalAddress(const std::string& address);
     // The description Serve sends.
     std::string DescriptionXml() const;
 
 private:
     void Run() override;
     void Answer(int connection);
+    std::string AddressReply();
 
     FakeDeviceConfig m_config;
     int m_port = 0;
     std::atomic<int> m_requests{0};
+    std::atomic<int> m_addressRequests{0};
+    std::mutex m_addressLock; // the external address changes while the device serves
 };
 
 // Answers M-SEARCH requests on 239.255.255.250:1900 (loopback).

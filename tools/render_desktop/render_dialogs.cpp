@@ -21,14 +21,16 @@ QImage RenderDialog(const DialogTemplate& dialogTemplate) {
     return DialogPicture(dialog);
 }
 
-// The gateway dialog once a gateway with two port mappings was reported.
+// The gateway dialog once a gateway with its external address and two port
+// mappings was reported.
 QImage RenderGatewayFound() {
     CRoutersDlg dialog(nullptr);
     dialog.show();
     dialog.OnDeviceFound(std::make_shared<const CUPnPDevice>(
         "urn:schemas-upnp-org:device:InternetGatewayDevice:1", "Fakeway 3000",
         std::vector<UPnPPortMapping>{{"TCP", 8080, "192.168.1.20", 80, "Web server"},
-                                     {"UDP", 27015, "192.168.1.31", 27015, "Game"}}));
+                                     {"UDP", 27015, "192.168.1.31", 27015, "Game"}},
+        "203.0.113.5"));
     return DialogPicture(dialog);
 }
 } // namespace

@@ -1,7 +1,9 @@
 // service-idle-bench INTERVAL_MS
 // Loads the data as Tessarysvc does and runs its loop with the given interval
 // instead of a minute, until SIGTERM or SIGINT, so that the cost of many idle
-// passes can be measured in little time.
+// passes can be measured in little time. On SIGUSR1 it prints "cpu_ns N": the
+// CPU time of the whole process so far, threads that have ended included
+// (the gateway watch's searches run on threads of their own).
 #include "client/shared_data.h"
 #include "config/text.h"
 #include "resources/string_table.h"
@@ -10,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 
 int main(int argc, char** argv) {
@@ -22,6 +25,7 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     SelectStringTable(StringTableKind::Service);
@@ -30,7 +34,13 @@ int main(int argc, char** argv) {
     std::thread loop([&] { RunServiceLoop(state, std::chrono::milliseconds(intervalMs)); });
 
     int received = 0;
-    sigwait(&stopSignals, &received);
+    while (sigwait(&stopSignals, &received) == 0 && received == SIGUSR1) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        auto ns = [](const timeval& t) { return t.tv_sec * 1000000000LL + t.tv_usec * 1000LL; };
+        std::printf("cpu_ns %lld\n", ns(usage.ru_utime) + ns(usage.ru_stime));
+        std::fflush(stdout);
+    }
     state.RequestStop();
     loop.join();
     return 0;

@@ -1,0 +1,30 @@
+// The gateway's external address: what its WAN connection service answers
+// to GetExternalIPAddress, in one request.
+#pragma once
+
+#include "platform/upnp/http_exchange.h"
+#include "platform/upnp/search_limits.h"
+
+#include <optional>
+#include <string>
+
+struct ExternalAddressAnswer {
+    enum class Kind {
+        NoAnswer, // no reply at all: refused, timed out, cut off, cancelled
+        Garbage,  // a reply, but no usable address in it
+        Address,
+    };
+    Kind kind = Kind::NoAnswer;
+    std::string address; // dotted IPv4, for Address only
+};
+
+// The address a reply carries: a dotted IPv4 address other than 0.0.0.0
+// (which gateways answer while their WAN link is down); nothing otherwise.
+std::optional<std::string> ParseExternalAddress(const HttpReply& reply);
+
+// Asks the connection service at controlUrl once. NoAnswer for a control URL
+// that is not one of the local network's.
+ExternalAddressAnswer ReadExternalAddress(const std::string& controlUrl,
+                                          const std::string& serviceType,
+                                          const GatewaySearchLimits& limits, SteadyTime deadline,
+                                          const CCancelSignal& cancel);
