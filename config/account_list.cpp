@@ -1,24 +1,24 @@
 #include "config/account_list.h"
 
-#include "config/account_fields.h"
-#include "config/text.h"
+#include "config/record_fields.h"
 
 #include <algorithm>
 
 namespace {
-constexpr const char* kAccountId = "Account ID";
-constexpr const char* kSerial = "Serial";
-constexpr const char* kUserName = "User name";
-constexpr const char* kPassword = "Password";
-constexpr const char* kUpdateServer = "Update server";
-constexpr const char* kUpdatePort = "Update port";
 constexpr int kMaxAccountId = 9999;
 
-bool IsFieldKey(const std::string& key) {
-    return EqualsNoCase(key, kSerial) || EqualsNoCase(key, kUserName) ||
-           EqualsNoCase(key, kPassword) || EqualsNoCase(key, kUpdateServer) ||
-           EqualsNoCase(key, kUpdatePort);
-}
+// accounts.dat, one record per account, each begun by its "Account ID".
+constexpr CRecordField<CAccount> kAccountFields[] = {
+    {.key = "Account ID", .kind = FieldKind::Int, .number = &CAccount::m_accountId},
+    {.key = "Serial", .kind = FieldKind::Text, .text = &CAccount::m_serial},
+    {.key = "User name", .kind = FieldKind::Text, .text = &CAccount::m_userName},
+    {.key = "Password", .kind = FieldKind::Text, .text = &CAccount::m_password},
+    {.key = "Update server", .kind = FieldKind::Text, .text = &CAccount::m_updateServer},
+    {.key = "Update port",
+     .kind = FieldKind::Port,
+     .number = &CAccount::m_updatePort,
+     .missingEffect = "the port stays 0 and the account cannot connect"},
+};
 } // namespace
 
 std::string AccountsFilePath() {
@@ -61,74 +61,21 @@ int CAccountList::NextFreeAccountId() const {
 }
 
 void CAccountList::FromSettings(const CSettingsFile& file, CLoadNotes* notes) {
-    // Field lines belong to the record started last, and to none after a
-    // malformed "Account ID" line: one bad line must not edit its neighbour.
-    bool inRecord = false;
-    file.ForEachNumberedLine(
-        [&](const std::string& key, const std::string& value, int line) {
-            if (EqualsNoCase(key, kAccountId)) {
-                CAccount account;
-                account.m_accountId = AtoI(value);
-                m_accounts.push_back(account);
-                inRecord = true;
-                return;
-            }
-            if (!IsFieldKey(key))
-                return NoteUnknownKey(notes, line, key);
-            if (!inRecord)
-                return NoteOutsideRecord(notes, line, key, kAccountId);
-            CAccount& last = m_accounts.back();
-            if (EqualsNoCase(key, kSerial))
-                last.m_serial = value;
-            else if (EqualsNoCase(key, kUserName))
-                last.m_userName = value;
-            else if (EqualsNoCase(key, kPassword))
-                last.m_password = value;
-            else if (EqualsNoCase(key, kUpdateServer))
-                last.m_updateServer = value;
-            else {
-                last.m_updatePort = AtoI(value);
-                if (!IsUpdatePortInRange(last.m_updatePort))
-                    NoteLine(notes, line,
-                             "\"" + key + "\" " + value +
-                                 " is not a port from 1 to 65535: the account cannot connect");
-            }
-        },
-        [&](const CSkippedLine& skipped) {
-            if (EqualsNoCase(skipped.key, kAccountId)) {
-                inRecord = false;
-                NoteMissingValue(notes, skipped, "the record it starts is left out, and its lines");
-            } else if (EqualsNoCase(skipped.key, kUpdatePort)) {
-                NoteMissingValue(notes, skipped, "the port stays 0 and the account cannot connect");
-            } else if (!IsFieldKey(skipped.key)) {
-                NoteMalformedLine(notes, skipped);
-            }
-        });
+    ReadRecordList<CAccount>(file, kAccountFields, m_accounts, notes);
 }
 
 CSettingsFile CAccountList::ToSettings() const {
     CSettingsFile file;
-    for (const auto& account : m_accounts) {
-        file.Add(kAccountId, account.m_accountId);
-        file.Add(kSerial, account.m_serial);
-        file.Add(kUserName, account.m_userName);
-        file.Add(kPassword, account.m_password);
-        file.Add(kUpdateServer, account.m_updateServer);
-        file.Add(kUpdatePort, account.m_updatePort);
-    }
+    for (const auto& account : m_accounts)
+        WriteRecord<CAccount>(file, kAccountFields, account);
     return file;
 }
 
 void CAccountList::Load(CLoadNotes* notes) {
-    CSettingsFile file;
-    m_loaded = file.Load(AccountsFilePath(), notes);
-    FromSettings(file, notes);
+    m_loaded = LoadRecordFile(AccountsFilePath(), notes,
+                              [&](const CSettingsFile& file) { FromSettings(file, notes); });
 }
 
 bool CAccountList::Save() const {
-    if (m_loaded == LoadOutcome::Unreadable) {
-        ReportSaveFailure(AccountsFilePath());
-        return false;
-    }
-    return ToSettings().Save(AccountsFilePath());
+    return SaveRecordFile(AccountsFilePath(), m_loaded, ToSettings());
 }

@@ -1,27 +1,23 @@
 #include "config/host_list.h"
 
-#include "config/text.h"
+#include "config/record_fields.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
-constexpr const char* kHostName = "Host name";
-constexpr const char* kAccountId = "Account ID";
-constexpr const char* kHostType = "Host type";
-constexpr const char* kGroup = "Group";
-constexpr const char* kAddressType = "Address type";
-constexpr const char* kInterfaceNumber = "Interface number";
-constexpr const char* kIpAddress = "IP address";
-constexpr const char* kNoUpdates = "No updates";
-
-bool IsFieldKey(const std::string& key) {
-    return EqualsNoCase(key, kAccountId) || EqualsNoCase(key, kHostType) ||
-           EqualsNoCase(key, kGroup) || EqualsNoCase(key, kAddressType) ||
-           EqualsNoCase(key, kInterfaceNumber) || EqualsNoCase(key, kIpAddress) ||
-           EqualsNoCase(key, kNoUpdates);
-}
+// hosts.dat, one record per host, each begun by its "Host name".
+constexpr CRecordField<CHost> kHostFields[] = {
+    {.key = "Host name", .kind = FieldKind::Text, .text = &CHost::m_hostName},
+    {.key = "Account ID", .kind = FieldKind::Int, .number = &CHost::m_accountId},
+    {.key = "Host type", .kind = FieldKind::Text, .text = &CHost::m_hostType},
+    {.key = "Group", .kind = FieldKind::Text, .text = &CHost::m_group},
+    {.key = "Address type", .kind = FieldKind::Int, .number = &CHost::m_addressType},
+    {.key = "Interface number", .kind = FieldKind::Int, .number = &CHost::m_interfaceNumber},
+    {.key = "IP address", .kind = FieldKind::Text, .text = &CHost::m_ipAddress},
+    {.key = "No updates", .kind = FieldKind::Int, .number = &CHost::m_noUpdates},
+};
 } // namespace
 
 std::string HostsFilePath() {
@@ -50,75 +46,23 @@ int CHostList::FindHostIndex(const CHost& host, int hint) const {
 }
 
 void CHostList::FromSettings(const CSettingsFile& file, CLoadNotes* notes) {
-    // Field lines belong to the record started last, and to none after a
-    // malformed "Host name" line: one bad line must not edit its neighbour.
-    bool inRecord = false;
-    file.ForEachNumberedLine(
-        [&](const std::string& key, const std::string& value, int line) {
-            if (EqualsNoCase(key, kHostName)) {
-                CHost host;
-                host.m_hostName = value;
-                m_hosts.push_back(host);
-                inRecord = true;
-                return;
-            }
-            if (!IsFieldKey(key))
-                return NoteUnknownKey(notes, line, key);
-            if (!inRecord)
-                return NoteOutsideRecord(notes, line, key, kHostName);
-            CHost& last = m_hosts.back();
-            if (EqualsNoCase(key, kAccountId))
-                last.m_accountId = AtoI(value);
-            else if (EqualsNoCase(key, kHostType))
-                last.m_hostType = value;
-            else if (EqualsNoCase(key, kGroup))
-                last.m_group = value;
-            else if (EqualsNoCase(key, kAddressType))
-                last.m_addressType = AtoI(value);
-            else if (EqualsNoCase(key, kInterfaceNumber))
-                last.m_interfaceNumber = AtoI(value);
-            else if (EqualsNoCase(key, kIpAddress))
-                last.m_ipAddress = value;
-            else
-                last.m_noUpdates = AtoI(value);
-        },
-        [&](const CSkippedLine& skipped) {
-            if (EqualsNoCase(skipped.key, kHostName)) {
-                inRecord = false;
-                NoteMissingValue(notes, skipped, "the record it starts is left out, and its lines");
-            } else if (!IsFieldKey(skipped.key)) {
-                NoteMalformedLine(notes, skipped);
-            }
-        });
+    ReadRecordList<CHost>(file, kHostFields, m_hosts, notes);
 }
 
 CSettingsFile CHostList::ToSettings() const {
     CSettingsFile file;
-    for (const auto& host : m_hosts) {
-        file.Add(kHostName, host.m_hostName);
-        file.Add(kAccountId, host.m_accountId);
-        file.Add(kHostType, host.m_hostType);
-        file.Add(kGroup, host.m_group);
-        file.Add(kAddressType, host.m_addressType);
-        file.Add(kInterfaceNumber, host.m_interfaceNumber);
-        file.Add(kIpAddress, host.m_ipAddress);
-        file.Add(kNoUpdates, host.m_noUpdates);
-    }
+    for (const auto& host : m_hosts)
+        WriteRecord<CHost>(file, kHostFields, host);
     return file;
 }
 
 void CHostList::Load(CLoadNotes* notes) {
-    CSettingsFile file;
-    m_loaded = file.Load(HostsFilePath(), notes);
-    FromSettings(file, notes);
+    m_loaded = LoadRecordFile(HostsFilePath(), notes,
+                              [&](const CSettingsFile& file) { FromSettings(file, notes); });
 }
 
 bool CHostList::Save() const {
-    if (m_loaded == LoadOutcome::Unreadable) {
-        ReportSaveFailure(HostsFilePath());
-        return false;
-    }
-    return ToSettings().Save(HostsFilePath());
+    return SaveRecordFile(HostsFilePath(), m_loaded, ToSettings());
 }
 
 namespace {
