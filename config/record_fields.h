@@ -19,8 +19,7 @@ enum class FieldKind {
     Choice, // a number from low to high; anything else reads as fallback (noted)
 };
 
-template <typename Record>
-struct CRecordField {
+template <typename Record> struct CRecordField {
     const char* key;
     FieldKind kind;
     std::string Record::*text = nullptr; // of a Text field
@@ -31,7 +30,7 @@ struct CRecordField {
     int low = 0, high = 0, fallback = 0; // of a Choice field
 };
 
-// The kind-blind parts of the table, read by the functions below.
+// What of a field does not depend on its record: how ReadFieldValue reads it.
 struct CFieldSlot {
     FieldKind kind;
     int low, high, fallback;
