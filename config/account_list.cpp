@@ -1,7 +1,7 @@
 #include "config/account_list.h"
 
 #include "config/account_fields.h"
-#include "config/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "config/host_list.h"
 
-#include "config/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <unordered_map>

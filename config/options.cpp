@@ -1,6 +1,6 @@
 #include "config/options.h"
 
-#include "config/text.h"
+#include "text/text.h"
 
 namespace {
 constexpr const char* kLaunch = "Launch";
