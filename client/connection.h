@@ -2,7 +2,7 @@
 // run, replies read as lines, commands sent as single lines.
 #pragma once
 
-#include "config/text.h"
+#include "text/text.h"
 #include "platform/message_window.h"
 #include "platform/sockets.h"
 

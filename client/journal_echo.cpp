@@ -1,6 +1,6 @@
 #include "client/journal_echo.h"
 
-#include "config/text.h"
+#include "text/text.h"
 #include "resources/status_ids.h"
 #include "resources/string_table.h"
 

@@ -2,7 +2,7 @@
 
 #include "client/journal_echo.h"
 #include "config/settings_file.h"
-#include "config/text.h"
+#include "text/text.h"
 #include "platform/exclusive_file.h"
 #include "resources/string_table.h"
 

@@ -1,7 +1,7 @@
 // How the server's replies map onto outcomes and status ids.
 #pragma once
 
-#include "config/text.h"
+#include "text/text.h"
 #include "resources/status_ids.h"
 
 // Reply lines are split into tokens at blanks and tabs.

@@ -7,7 +7,7 @@
 #include "client/logger.h"
 #include "client/reply_codes.h"
 #include "client/status.h"
-#include "config/text.h"
+#include "text/text.h"
 
 #include <cstdint>
 #include <vector>

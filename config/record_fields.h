@@ -4,7 +4,7 @@
 #pragma once
 
 #include "config/settings_file.h"
-#include "config/text.h"
+#include "text/text.h"
 
 #include <span>
 #include <string>

@@ -1,6 +1,6 @@
 #include "config/settings_file.h"
 
-#include "config/text.h"
+#include "text/text.h"
 #include "platform/common_folders.h"
 #include "platform/exclusive_file.h"
 

@@ -2,7 +2,7 @@
 #include "client/password_digest.h"
 #include "config/account_fields.h"
 #include "config/data_edits.h"
-#include "config/text.h"
+#include "text/text.h"
 #include "ctl/commands.h"
 #include "ctl/ctl_common.h"
 #include "ctl/password_input.h"

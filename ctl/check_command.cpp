@@ -1,6 +1,6 @@
 // tessaryctl check: what a load of each data file would leave out, with
 // line numbers, from the loaders themselves.
-#include "config/text.h"
+#include "text/text.h"
 #include "ctl/commands.h"
 #include "ctl/ctl_common.h"
 

@@ -1,7 +1,7 @@
 #include "ctl/ctl_common.h"
 
 #include "config/settings_file.h"
-#include "desktop/systemd_access.h"
+#include "service_control/systemd_access.h"
 #include "service/service_unit.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // tessaryctl hosts list | set | fetch, and adapters
 #include "client/adapters.h"
 #include "config/data_edits.h"
-#include "config/text.h"
+#include "text/text.h"
 #include "ctl/commands.h"
 #include "ctl/ctl_common.h"
 #include "ctl/run_output.h"

@@ -1,5 +1,5 @@
 // tessaryctl options show | set auto-refresh on|off
-#include "config/text.h"
+#include "text/text.h"
 #include "ctl/commands.h"
 #include "ctl/ctl_common.h"
 

@@ -3,7 +3,7 @@
 // restarted or removed.
 #pragma once
 
-#include "desktop/service_control.h"
+#include "service_control/service_control.h"
 
 #include <QString>
 

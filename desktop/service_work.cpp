@@ -1,6 +1,6 @@
 #include "desktop/service_work.h"
 
-#include "desktop/service_control.h"
+#include "service_control/service_control.h"
 #include "resources/string_table.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "desktop/dialogs/status_dlg.h"
 
-#include "config/text.h"
+#include "text/text.h"
 #include "platform/ui/data_exchange.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/ui/data_exchange.h"
 
-#include "config/text.h"
+#include "text/text.h"
 #include "platform/ui/control_access.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"

@@ -1,6 +1,6 @@
 #include "platform/upnp/http_exchange.h"
 
-#include "config/text.h"
+#include "text/text.h"
 #include "platform/sockets.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "platform/upnp/local_url.h"
 
-#include "config/text.h"
+#include "text/text.h"
 
 #include <arpa/inet.h>
 #include <charconv>

@@ -1,7 +1,7 @@
 // Installing and controlling the service, against recording stand-ins for
 // systemctl and pkexec: the requests each operation sends, in order, and the
 // unit file it leaves.
-#include "desktop/service_control.h"
+#include "service_control/service_control.h"
 #include "platform/child_process.h"
 #include "platform/program_paths.h"
 #include "service/service_unit.h"

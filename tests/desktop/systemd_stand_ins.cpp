@@ -1,6 +1,6 @@
 #include "tests/desktop/systemd_stand_ins.h"
 
-#include "desktop/systemd_access.h"
+#include "service_control/systemd_access.h"
 #include "platform/common_folders.h"
 #include "service/service_unit.h"
 

@@ -6,7 +6,7 @@
 #include "client/password_digest.h"
 #include "config/account_list.h"
 #include "config/options.h"
-#include "config/text.h"
+#include "text/text.h"
 #include "resources/status_ids.h"
 #include "resources/string_table.h"
 #include "tests/service/service_process.h"

@@ -2,7 +2,7 @@
 // login hash computed the way a client must compute it.
 #pragma once
 
-#include "config/text.h"
+#include "text/text.h"
 
 #include <arpa/inet.h>
 #include <crypt.h>

@@ -2,7 +2,7 @@
 
 #include "config/settings_file.h"
 #include "client/password_digest.h"
-#include "config/text.h"
+#include "text/text.h"
 
 #include <fstream>
 #include <sstream>

@@ -2,7 +2,7 @@
 // login check and the standard answer to each command line.
 #pragma once
 
-#include "config/text.h"
+#include "text/text.h"
 #include "tools/corvex_server/corvex_server.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // corvex-server --accounts FILE [--port N] [--port-file PATH]
 // Serves the accounts of FILE on 127.0.0.1 until SIGTERM or SIGINT.
-#include "config/text.h"
+#include "text/text.h"
 #include "tools/corvex_server/accounts_file.h"
 #include "tools/corvex_server/corvex_server.h"
 

@@ -5,7 +5,7 @@
 // CPU time of the whole process so far, threads that have ended included
 // (the gateway watch's searches run on threads of their own).
 #include "client/shared_data.h"
-#include "config/text.h"
+#include "text/text.h"
 #include "resources/string_table.h"
 #include "service/service_loop.h"
 

@@ -2,7 +2,7 @@
 // operations (install, remove, start, stop, restart) in the order given and
 // prints each result. Like the client, it installs the service program
 // beside itself. Exit 0 when every operation succeeded, 2 on bad usage.
-#include "desktop/service_control.h"
+#include "service_control/service_control.h"
 
 #include <cstdio>
 #include <cstring>

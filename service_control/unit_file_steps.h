@@ -6,7 +6,7 @@
 // only enables it. A build installed elsewhere gets a unit written for it.
 #pragma once
 
-#include "desktop/systemd_access.h"
+#include "service_control/systemd_access.h"
 
 #include <optional>
 #include <string>

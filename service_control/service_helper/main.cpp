@@ -5,7 +5,7 @@
 // takes nothing but its verb: the service program is the one beside the
 // helper itself. The exit status says what happened (UnitChangeResult); any
 // other than 0 comes with one line on standard error.
-#include "desktop/unit_file_steps.h"
+#include "service_control/unit_file_steps.h"
 
 #include <cstdio>
 #include <cstdlib>

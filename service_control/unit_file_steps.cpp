@@ -1,4 +1,4 @@
-#include "desktop/unit_file_steps.h"
+#include "service_control/unit_file_steps.h"
 
 #include "platform/common_folders.h"
 #include "platform/exclusive_file.h"

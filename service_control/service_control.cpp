@@ -1,6 +1,6 @@
-#include "desktop/service_control.h"
+#include "service_control/service_control.h"
 
-#include "desktop/unit_file_steps.h"
+#include "service_control/unit_file_steps.h"
 #include "platform/child_process.h"
 #include "platform/program_paths.h"
 #include "platform/test_knobs.h"

@@ -1,4 +1,4 @@
-#include "desktop/systemd_access.h"
+#include "service_control/systemd_access.h"
 
 #include "platform/child_process.h"
 #include "platform/test_knobs.h"
