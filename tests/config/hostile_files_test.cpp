@@ -7,7 +7,10 @@
 #include "config/host_list.h"
 #include "config/settings_file.h"
 #include "platform/common_folders.h"
-#include "platform/exclusive_file.h"
+#include "platform/atomic_save.h"
+#include "platform/kept_append_file.h"
+#include "platform/leftover_sweep.h"
+#include "platform/trusted_open.h"
 
 #include "tests/support/other_user.h"
 #include "tests/support/temp_data_folder.h"
@@ -126,7 +129,7 @@ TEST_F(HostileFilesTest, LinksAMemberPutsInPlaceOfLogsAndDataFilesAreNeverFollow
     // A load does not read through a link, and the list it leaves is not saved
     // over it.
     std::string contents;
-    EXPECT_NE(platform::ReadFileExclusive(hosts, contents), FileResult::Ok);
+    EXPECT_NE(platform::ReadFileLocked(hosts, contents), FileResult::Ok);
     EXPECT_EQ(contents, "");
     CHostList hostList;
     hostList.Load();
@@ -175,7 +178,7 @@ TEST_F(HostileFilesTest, PipesAMemberPutsInPlaceOfFilesNeverBlockAndStay) {
         {"read",
          [&] {
              std::string contents;
-             return platform::ReadFileExclusive(hosts, contents);
+             return platform::ReadFileLocked(hosts, contents);
          }},
         {"save", [&] { return platform::ReplaceFileAtomically(hosts, "Host name\tx\r\n"); }},
         {"append", [&] { return platform::AppendToFileExclusive(log, "line\r\n"); }},
@@ -259,7 +262,7 @@ TEST_F(HostileFilesTest, LinkToAnEndlessDeviceIsNotRead) {
             accounts.Load();
             std::string contents;
             const bool statusRead =
-                platform::ReadFileExclusive(PathOf("status.log"), contents) == FileResult::Ok;
+                platform::ReadFileLocked(PathOf("status.log"), contents) == FileResult::Ok;
             return accounts.GetCount() == 0 && !accounts.Save() && !statusRead ? 0 : 1;
         },
         5s);
