@@ -87,16 +87,8 @@ protected:
     }
     // Creates the test user, or says why the test is skipped.
     bool MakeUser() {
-        const std::string why = COtherUser::WhyNot();
-        if (!why.empty()) {
-            m_skipReason = "acts as a member of the data folder's group: " + why;
-            return false;
-        }
-        if (!m_user.Create()) {
-            m_skipReason = "could not create a test user and group";
-            return false;
-        }
-        return true;
+        m_skipReason = m_user.CreateOrSayWhy("acts as a member of the data folder's group");
+        return m_skipReason.empty();
     }
     COtherUser m_user;
     std::string m_skipReason;
