@@ -2,8 +2,9 @@
 
 #include "client/journal_echo.h"
 #include "config/settings_file.h"
+#include "platform/kept_append_file.h"
+#include "platform/trusted_open.h"
 #include "text/text.h"
-#include "platform/exclusive_file.h"
 #include "resources/string_table.h"
 
 #include <memory>
@@ -162,7 +163,7 @@ void CLogger::ClearStatusLog() {
 std::string CLogger::ReadStatusLog() {
     std::string contents;
     if (platform::RetryWhileBusy(
-            [&] { return platform::ReadFileExclusive(StatusLogPath(), contents); },
+            [&] { return platform::ReadFileLocked(StatusLogPath(), contents); },
             kReadRetryBudget) != platform::FileResult::Ok)
         return std::string();
     std::string text;

@@ -2,7 +2,9 @@
 
 #include "text/text.h"
 #include "platform/common_folders.h"
-#include "platform/exclusive_file.h"
+#include "platform/atomic_save.h"
+#include "platform/leftover_sweep.h"
+#include "platform/trusted_open.h"
 
 #include <atomic>
 #include <cerrno>
@@ -125,7 +127,7 @@ LoadOutcome CSettingsFile::Load(const std::string& path, CLoadNotes* notes) {
     platform::RemoveSaveLeftovers(path);
     std::string text;
     platform::FileResult result = platform::RetryWhileBusy(
-        [&] { return platform::ReadFileExclusive(path, text); }, kLoadRetryBudget);
+        [&] { return platform::ReadFileLocked(path, text); }, kLoadRetryBudget);
     switch (result) {
     case platform::FileResult::Ok:
         Parse(text);

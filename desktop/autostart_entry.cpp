@@ -1,7 +1,7 @@
 #include "desktop/autostart_entry.h"
 
 #include "platform/common_folders.h"
-#include "platform/exclusive_file.h"
+#include "platform/atomic_write.h"
 #include "platform/program_paths.h"
 #include "resources/string_table.h"
 

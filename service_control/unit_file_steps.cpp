@@ -1,7 +1,7 @@
 #include "service_control/unit_file_steps.h"
 
 #include "platform/common_folders.h"
-#include "platform/exclusive_file.h"
+#include "platform/atomic_write.h"
 #include "platform/program_paths.h"
 #include "service/service_unit.h"
 

@@ -1,5 +1,6 @@
 #include "client/logger.h"
-#include "platform/exclusive_file.h"
+#include "platform/kept_append_file.h"
+#include "platform/trusted_open.h"
 #include "resources/status_ids.h"
 #include "resources/string_table.h"
 
@@ -170,7 +171,7 @@ TEST_F(LoggerTest, ARunKeepingTheLogOpenLetsOthersLockItBetweenLines) {
     CStatusLogSession keptLog;
     CLogger::Log("first");
     std::string contents;
-    EXPECT_EQ(platform::ReadFileExclusive(CLogger::StatusLogPath(), contents),
+    EXPECT_EQ(platform::ReadFileLocked(CLogger::StatusLogPath(), contents),
               platform::FileResult::Ok);
     EXPECT_EQ(platform::AppendToFileExclusive(CLogger::StatusLogPath(), "other\r\n"),
               platform::FileResult::Ok);

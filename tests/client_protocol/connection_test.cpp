@@ -3,6 +3,7 @@
 #include "client/status.h"
 #include "resources/string_table.h"
 
+#include "tests/support/loopback.h"
 #include "tests/support/status_log.h"
 #include "tests/support/temp_data_folder.h"
 
@@ -51,18 +52,6 @@ struct CountingWindow : platform::IMessageWindow {
         statuses.emplace_back(wParam, lParam);
     }
 };
-
-int ClosedLoopbackPort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    return ntohs(address.sin_port);
-}
 
 } // namespace
 
@@ -179,16 +168,9 @@ TEST_F(ConnectionTest, ConnectFailuresReportTheirErrorTexts) {
 // Issue 12, point 13: "Update port" is read from accounts.dat without a range
 // check; taken as a 16-bit number, 65536 + P would reach port P.
 TEST_F(ConnectionTest, PortOutsideOneTo65535FailsWithAClearErrorAndNoConnection) {
-    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+    const int listener = ListenOnLoopback(4, &port);
     ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const int port = ntohs(address.sin_port);
 
     CountingWindow window;
     std::string expectedLog;

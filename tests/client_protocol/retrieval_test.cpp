@@ -2,7 +2,7 @@
 #include "client/host_retrieval.h"
 #include "client/logger.h"
 #include "client/update_cycle.h"
-#include "platform/exclusive_file.h"
+#include "platform/trusted_open.h"
 
 #include "tests/client_protocol/run_fixture.h"
 

@@ -7,7 +7,10 @@
 #include "config/host_list.h"
 #include "config/settings_file.h"
 #include "platform/common_folders.h"
-#include "platform/exclusive_file.h"
+#include "platform/atomic_save.h"
+#include "platform/kept_append_file.h"
+#include "platform/leftover_sweep.h"
+#include "platform/trusted_open.h"
 
 #include "tests/support/other_user.h"
 #include "tests/support/temp_data_folder.h"
@@ -84,16 +87,8 @@ protected:
     }
     // Creates the test user, or says why the test is skipped.
     bool MakeUser() {
-        const std::string why = COtherUser::WhyNot();
-        if (!why.empty()) {
-            m_skipReason = "acts as a member of the data folder's group: " + why;
-            return false;
-        }
-        if (!m_user.Create()) {
-            m_skipReason = "could not create a test user and group";
-            return false;
-        }
-        return true;
+        m_skipReason = m_user.CreateOrSayWhy("acts as a member of the data folder's group");
+        return m_skipReason.empty();
     }
     COtherUser m_user;
     std::string m_skipReason;
@@ -126,7 +121,7 @@ TEST_F(HostileFilesTest, LinksAMemberPutsInPlaceOfLogsAndDataFilesAreNeverFollow
     // A load does not read through a link, and the list it leaves is not saved
     // over it.
     std::string contents;
-    EXPECT_NE(platform::ReadFileExclusive(hosts, contents), FileResult::Ok);
+    EXPECT_NE(platform::ReadFileLocked(hosts, contents), FileResult::Ok);
     EXPECT_EQ(contents, "");
     CHostList hostList;
     hostList.Load();
@@ -175,7 +170,7 @@ TEST_F(HostileFilesTest, PipesAMemberPutsInPlaceOfFilesNeverBlockAndStay) {
         {"read",
          [&] {
              std::string contents;
-             return platform::ReadFileExclusive(hosts, contents);
+             return platform::ReadFileLocked(hosts, contents);
          }},
         {"save", [&] { return platform::ReplaceFileAtomically(hosts, "Host name\tx\r\n"); }},
         {"append", [&] { return platform::AppendToFileExclusive(log, "line\r\n"); }},
@@ -259,7 +254,7 @@ TEST_F(HostileFilesTest, LinkToAnEndlessDeviceIsNotRead) {
             accounts.Load();
             std::string contents;
             const bool statusRead =
-                platform::ReadFileExclusive(PathOf("status.log"), contents) == FileResult::Ok;
+                platform::ReadFileLocked(PathOf("status.log"), contents) == FileResult::Ok;
             return accounts.GetCount() == 0 && !accounts.Save() && !statusRead ? 0 : 1;
         },
         5s);

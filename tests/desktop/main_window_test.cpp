@@ -15,6 +15,7 @@
 #include "resources/status_ids.h"
 #include "resources/string_table.h"
 #include "tests/desktop/run_waits.h"
+#include "tests/support/loopback.h"
 #include "tests/support/status_log.h"
 #include "tests/support/temp_data_folder.h"
 #include "tools/corvex_server/corvex_server.h"
@@ -101,32 +102,11 @@ corvex::Account ServerAccount(std::vector<corvex::HostEntry> hosts) {
     return account;
 }
 
-// A port on which nothing listens: connections are refused at once.
-int RefusingPort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    return ntohs(address.sin_port);
-}
-
 // A server that accepts connections (the kernel does) and never says a word.
 class SilentServer {
 public:
     SilentServer() {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_socket, 64);
-        socklen_t length = sizeof address;
-        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_socket = ListenOnLoopback(64, &m_port);
     }
     ~SilentServer() { ::close(m_socket); }
     int Port() const { return m_port; }
@@ -282,7 +262,7 @@ private slots:
     }
 
     void treeAfterRebuild() {
-        const int port = RefusingPort();
+        const int port = ClosedLoopbackPort();
         SetLists({Account(3, "alice", "a.test", port), Account(7, "bob", "b.test", port),
                   Account(9, "carol", "c.test", port)},
                  {Host(7, "b1.test", "first"), Host(3, "a1.test", "g"),
@@ -312,7 +292,7 @@ private slots:
     void largerFontShowsTheWholeMenuBarAndScrollsLongNames() {
         DesktopFontOf11Points font;
         const QString longName = QStringLiteral("a-rather-long-host-name-for-a-small-window.example");
-        SetLists({Account(0, "u1", "s.test", RefusingPort())},
+        SetLists({Account(0, "u1", "s.test", ClosedLoopbackPort())},
                  {Host(0, longName.toStdString(), "g")});
         auto frame = CreateFrame();
         QVERIFY(frame);
@@ -391,7 +371,7 @@ private slots:
         QFETCH(QString, pane);
         QFETCH(QString, tree);
         QFETCH(QStringList, notified);
-        SetLists({Account(0, "u1", "s.test", RefusingPort())},
+        SetLists({Account(0, "u1", "s.test", ClosedLoopbackPort())},
                  {Host(0, "a.test", "g"), Host(0, "mx.test", "g", "MX")});
         auto frame = CreateFrame();
         QVERIFY(frame);
@@ -410,7 +390,7 @@ private slots:
 
     void statusOutsideTheHostListIsDropped() {
         // An account with id 1: a host index 1 must never mark the account.
-        SetLists({Account(1, "u1", "s.test", RefusingPort())}, {Host(1, "a.test", "g")});
+        SetLists({Account(1, "u1", "s.test", ClosedLoopbackPort())}, {Host(1, "a.test", "g")});
         auto frame = CreateFrame();
         QVERIFY(frame);
         frame->SetPaneText("before");
@@ -422,13 +402,13 @@ private slots:
         QCOMPARE(frame->PaneText(), QStringLiteral("before"));
         QCOMPARE(DumpTree(frame->Tree()), tree);
 
-        SetLists({Account(0, "u1", "s.test", RefusingPort())}, {});
+        SetLists({Account(0, "u1", "s.test", ClosedLoopbackPort())}, {});
         frame->OnUpdateStatus(IDS_LOGGED_OUT, 0); // no host at all: even 0 is outside
         QCOMPARE(frame->PaneText(), QStringLiteral("before"));
     }
 
     void retrieveFinishedRebuildsTheTreeAndKeepsThePane() {
-        SetLists({Account(0, "u1", "s.test", RefusingPort())}, {Host(0, "a.test", "g")});
+        SetLists({Account(0, "u1", "s.test", ClosedLoopbackPort())}, {Host(0, "a.test", "g")});
         auto frame = CreateFrame();
         QVERIFY(frame);
         frame->OnUpdateStatus(IDS_UPDATE_FAILED, 0);
@@ -447,7 +427,7 @@ private slots:
     }
 
     void propertiesIsEnabledOnlyOnAHost() {
-        SetLists({Account(0, "u1", "s.test", RefusingPort())}, {Host(0, "a.test", "g")});
+        SetLists({Account(0, "u1", "s.test", ClosedLoopbackPort())}, {Host(0, "a.test", "g")});
         auto frame = CreateFrame();
         QVERIFY(frame);
         CHostTreeCtrl* tree = frame->Tree();
@@ -636,7 +616,7 @@ private slots:
     // up ends the retries.
     void failedUpdateIsRetriedUntilTheServerAccepts() {
         qputenv("TESSARY_RETRY_WAIT_MS", "300");
-        const int port = RefusingPort();
+        const int port = ClosedLoopbackPort();
         SetLists({Account(0, "u1", "127.0.0.1", port)}, {Host(0, "home.example", "home")});
         auto frame = CreateFrame(); // its start-up run is refused
         QVERIFY(frame);

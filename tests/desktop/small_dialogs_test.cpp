@@ -8,7 +8,7 @@
 #include "desktop/dialogs/confirm_dlg.h"
 #include "desktop/dialogs/status_dlg.h"
 #include "desktop/dialogs/welcome_dlg.h"
-#include "platform/exclusive_file.h"
+#include "platform/trusted_open.h"
 #include "resources/string_table.h"
 
 #include <QCheckBox>

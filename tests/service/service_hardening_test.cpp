@@ -75,15 +75,9 @@ protected:
     }
 
     bool MakeUser() {
-        const std::string why = COtherUser::WhyNot();
-        if (!why.empty()) {
-            m_skipReason = "acts as a member of the data folder's group: " + why;
+        m_skipReason = m_user.CreateOrSayWhy("acts as a member of the data folder's group");
+        if (!m_skipReason.empty())
             return false;
-        }
-        if (!m_user.Create()) {
-            m_skipReason = "could not create a test user and group";
-            return false;
-        }
         // The data folder as the README lays it out, shared with the group.
         EXPECT_EQ(::chmod(m_appData.c_str(), 0755), 0);
         EXPECT_EQ(::chown(DataFolder().c_str(), 0, m_user.Gid()), 0);

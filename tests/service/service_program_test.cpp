@@ -10,6 +10,7 @@
 #include "resources/status_ids.h"
 #include "resources/string_table.h"
 #include "tests/service/service_process.h"
+#include "tests/support/loopback.h"
 #include "tests/support/temp_data_folder.h"
 #include "tools/corvex_server/corvex_server.h"
 
@@ -38,21 +39,6 @@ corvex::Account DemoAccount() {
     demo.hosts = {{"home.corvex.example", "A", "home", ""},
                   {"office.corvex.example", "A", "work", ""}};
     return demo;
-}
-
-// A loopback port that nothing listens on: connecting is refused.
-int ClosedPort() {
-    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(s);
-    return port;
 }
 
 // Everything that arrives on the descriptor until its other end is closed.
@@ -256,19 +242,13 @@ TEST_F(ServiceProgramTest, AutoRefreshOffNeverStartsAnUpdate) {
 TEST_F(ServiceProgramTest, StopDuringAnUpdateRunIsPrompt) {
     if (!MachineHasAdapter())
         GTEST_SKIP() << "no network adapter besides loopback";
-    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+    const int listener = ListenOnLoopback(4, &port);
     ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
 
     CAccountList accounts;
     accounts.Add(
-        CAccount(accounts, "silent", std::string(32, '0'), "127.0.0.1", ntohs(address.sin_port)));
+        CAccount(accounts, "silent", std::string(32, '0'), "127.0.0.1", port));
     ASSERT_TRUE(accounts.Save());
 
     StartService();
@@ -313,7 +293,7 @@ TEST_F(ServiceProgramTest, EveryLogLineAlsoGoesToTheJournal) {
         GTEST_SKIP() << "no network adapter besides loopback";
     corvex::Server server({DemoAccount()});
     ASSERT_TRUE(server.Start());
-    const int refusingPort = ClosedPort();
+    const int refusingPort = ClosedLoopbackPort();
     CAccountList accounts;
     accounts.Add(CAccount(accounts, "demo", PasswordDigest("demo"), "127.0.0.1", server.Port()));
     accounts.Add(CAccount(accounts, "gone", PasswordDigest("gone"), "127.0.0.1", refusingPort));
@@ -397,7 +377,7 @@ protected:
 TEST_F(ServiceRetryTest, RefusedConnectionIsRetriedWithAGrowingWaitUntilTheServerAccepts) {
     if (!MachineHasAdapter())
         GTEST_SKIP() << "no network adapter besides loopback";
-    const int port = ClosedPort();
+    const int port = ClosedLoopbackPort();
     SaveAccount("demo", port);
     StartServiceWith({"TESSARY_RETRY_WAIT_MS=200"});
     ASSERT_TRUE(WaitForProgramLog(kChangeLine));
@@ -457,7 +437,7 @@ TEST_F(ServiceRetryTest, RefusedLoginIsNotRetried) {
 TEST_F(ServiceRetryTest, StopDuringTheRetryWaitEndsTheServiceWithinASecond) {
     if (!MachineHasAdapter())
         GTEST_SKIP() << "no network adapter besides loopback";
-    SaveAccount("demo", ClosedPort());
+    SaveAccount("demo", ClosedLoopbackPort());
     StartServiceWith({"TESSARY_RETRY_WAIT_MS=20000"}); // sooner than the next check
     ASSERT_TRUE(WaitForStatusLog(LoadResString(StringTableKind::Service, IDS_CONNECT_FAILED)));
     std::this_thread::sleep_for(100ms); // into the wait
@@ -472,7 +452,7 @@ TEST_F(ServiceRetryTest, StopDuringTheRetryWaitEndsTheServiceWithinASecond) {
 TEST_F(ServiceRetryTest, PauseHoldsTheRetries) {
     if (!MachineHasAdapter())
         GTEST_SKIP() << "no network adapter besides loopback";
-    SaveAccount("demo", ClosedPort());
+    SaveAccount("demo", ClosedLoopbackPort());
     StartServiceWith({"TESSARY_RETRY_WAIT_MS=400", "TESSARY_CHECK_INTERVAL_MS=300"});
     ASSERT_TRUE(WaitForProgramLog(kChangeLine));
     m_service.Signal(SIGUSR1);

@@ -70,6 +70,12 @@ std::string COtherUser::WhyNot() {
     return std::string();
 }
 
+std::string COtherUser::CreateOrSayWhy(const std::string& purpose) {
+    if (const std::string why = WhyNot(); !why.empty())
+        return purpose + ": " + why;
+    return Create() ? "" : "could not create a test user and group";
+}
+
 bool COtherUser::Create() {
     if (!WhyNot().empty())
         return false;

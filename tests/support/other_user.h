@@ -23,6 +23,11 @@ public:
     // group it is. False when either could not be created.
     bool Create();
 
+    // Creates the user for a test that is skipped without one: "" when it
+    // was created, else why not ("<purpose>: <WhyNot()>", or that creating
+    // it failed), the reason to skip with.
+    std::string CreateOrSayWhy(const std::string& purpose);
+
     // Why the user cannot run the program ("" when it can): a checkout in a
     // folder other users cannot enter (a home folder of mode 0700, one made
     // by mktemp -d) keeps them from the build.
