@@ -63,15 +63,6 @@ void CMainFrame::UpdateCommandStates() {
             found->second->setEnabled(IsCommandEnabled(id));
 }
 
-namespace {
-constexpr const char* kExitQuestionService =
-    "Are you sure you want to exit Tessary? Since Tessary is currently running as a service, "
-    "your hosts will continue to be kept up to date.";
-constexpr const char* kExitQuestionNormal =
-    "Are you sure you want to exit Tessary? Tessary is not running as a background service, so "
-    "if you close the program your hosts may not be kept up to date.";
-} // namespace
-
 void CMainFrame::OnHostProperties() {
     const int index = m_tree->SelectedHostIndex();
     {
