@@ -1,5 +1,6 @@
 // The data each program holds for its whole life: the options, the host list
 // and the account list, loaded once at start.
+// Who locks it, and in which order: client/threads_and_locks.h.
 #pragma once
 
 #include "config/account_list.h"

@@ -72,7 +72,8 @@ public:
     const CRetrySchedule& Retry() const { return m_retry; }
     // The hosts the run under way failed to update, in order: its notification.
     const QStringList& FailedHosts() const { return m_failedHosts; }
-    HWND Window() const; // what runs report to
+    // What runs report to: the bridge to this window, closed once it goes.
+    HWND RunReportTarget() const;
     CRunScheduler& Runs() { return *m_runs; }
     // The requests to systemd, beside the user-interface thread.
     CServiceWork& ServiceWork() { return m_serviceWork; }
@@ -91,31 +92,29 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // What a change of the stored data sets off (AfterDataChange).
+    enum class DataChange {
+        HostSettings, // a host's address settings: nothing the tree shows
+        Accounts,     // accounts added, edited or removed: the tree shows them
+        NewAccount,   // the first-run or New Account dialog's account: its hosts update at once
+    };
+
+    // Creation and window events (main_frame.cpp).
     void CreateTree();
     void CreateStatusBar();
     void CreateMenuBar();
     void CreateTrayIcon();
     void WatchServiceWork();
     void WatchDataFolder();
-    void StartTimer();
     void MakeStartUpDecision();
-
-    void UpdateCommandStates();
-    void OnTrayNotify(std::uintptr_t wParam, std::intptr_t lParam);
-    void OnRunFinished(RunKind kind, const CRunResult& result);
-    // A failed update's retry: its time in the status bar and the tooltip,
-    // the timer that brings it; the retry itself.
-    void ShowRetryState();
-    void ArmRetryTimer();
-    std::chrono::milliseconds RetryLeft() const;
-    void RetryFailedUpdate();
-    void CancelRetry();
+    void RunFirstRunSequence();
     void HideWhenMinimised();
     void BringBackDialogs(); // the dialogs that went to the tray with the window
-    const QString& StatusText(unsigned statusId);
-    void NoteFailedHost(int hostIndex); // for the run's notification
+    // The exit confirmation of the close handling; false keeps the program running.
+    bool ConfirmExit();
 
-    // Commands.
+    // The command table and its handlers (main_frame_commands.cpp).
+    void UpdateCommandStates();
     void OnHostProperties();
     void OnOpenPage(unsigned id);
     void OnOptions();
@@ -130,12 +129,30 @@ private:
     void OnToggleStatusBar();
     void OnTrayOpen();
     void OnTrayExit();
+    void OnTrayNotify(std::uintptr_t wParam, std::intptr_t lParam);
 
-    // Dialog steps (main_frame_dialogs.cpp).
-    void RunFirstRunSequence();
-    // The exit confirmation of the close handling; false keeps the program running.
-    bool ConfirmExit();
+    // Runs, their statuses, the retry of a failed update and the timer
+    // (main_frame_runs.cpp).
+    void StartTimer();
+    // In service mode the service does the runs and reads the data files
+    // only when it starts: asks for its restart and says true. Otherwise
+    // false, and the caller acts here. The one place that makes this choice.
+    bool RestartServiceInstead();
+    // "Run now": the service restarted, or a run of the kind started here.
+    void RunNow(RunKind kind);
+    // What follows a change of the stored data: the tree, the service, a run.
+    void AfterDataChange(DataChange change);
     void StartRun(RunKind kind);
+    void OnRunFinished(RunKind kind, const CRunResult& result);
+    const QString& StatusText(unsigned statusId);
+    void NoteFailedHost(int hostIndex); // for the run's notification
+    // A failed update's retry: its time in the status bar and the tooltip,
+    // the timer that brings it; the retry itself.
+    void ShowRetryState();
+    void ArmRetryTimer();
+    std::chrono::milliseconds RetryLeft() const;
+    void RetryFailedUpdate();
+    void CancelRetry();
 
     CSharedData& m_data;
     CHostTreeCtrl* m_tree = nullptr;

@@ -111,7 +111,7 @@ void CTrayNotifyIcon::OnActivated(int reason) {
         break;
     case QSystemTrayIcon::Trigger: // a click, or a status-notifier host's activation
         m_lastClick.start();
-        emit trayNotify(m_id, kTrayLeftButtonDoubleClick);
+        emit trayNotify(m_id, kTrayActivate);
         break;
     case QSystemTrayIcon::DoubleClick:
         // An X11 tray reports a double click as a click and then the double
@@ -121,7 +121,7 @@ void CTrayNotifyIcon::OnActivated(int reason) {
             m_lastClick.invalidate();
             break;
         }
-        emit trayNotify(m_id, kTrayLeftButtonDoubleClick);
+        emit trayNotify(m_id, kTrayActivate);
         break;
     default:
         break;
@@ -133,7 +133,7 @@ bool CTrayNotifyIcon::OnTrayNotification(std::uintptr_t wParam, std::intptr_t lP
         return false;
     if (lParam == kTrayRightButtonUp)
         ShowPopup();
-    else if (lParam == kTrayLeftButtonDoubleClick)
+    else if (lParam == kTrayActivate)
         RunDefaultItem();
     return true;
 }

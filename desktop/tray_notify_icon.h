@@ -24,16 +24,16 @@ class QWidget;
 class CTrayHookWnd;
 class CTrayHostWatcher;
 
-// The callback's lParam values, as the tray reports a click.
-constexpr std::intptr_t kTrayRightButtonUp = 0x0205;         // shows the popup menu
-constexpr std::intptr_t kTrayLeftButtonDoubleClick = 0x0203; // runs the default item
+// The callback's lParam values: what the tray reported.
+constexpr std::intptr_t kTrayRightButtonUp = 0x0205; // shows the popup menu
+constexpr std::intptr_t kTrayActivate = 0x0203;      // a click or double click: runs the default item
 
 class CTrayNotifyIcon : public QObject {
     Q_OBJECT
 
 public:
     CTrayNotifyIcon();
-    ~CTrayNotifyIcon() override; // Remove
+    ~CTrayNotifyIcon() override; // removes the icon, as Remove does
 
     // Adds the icon for the owner with the popup menu of the menu resource
     // (menuId, or id when 0) and hooks the owner's top-level window. False

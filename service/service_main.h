@@ -1,10 +1,8 @@
 // The service routine and control handler of Tessarysvc.
 #pragma once
 
+#include "service/service_name.h"
 #include "service/service_state.h"
-
-// The name the service runs and is installed under.
-constexpr const char* kServiceName = "Tessary";
 
 // The process's one state, shared by the handler and the service thread.
 CServiceState& TheServiceState();

@@ -1,10 +1,9 @@
 // The systemd unit the desktop client installs the service with.
 #pragma once
 
-#include <string>
+#include "service/service_name.h"
 
-// The unit's file name: the service name and ".service".
-constexpr const char* kServiceUnitName = "Tessary.service";
+#include <string>
 
 // The service program beside the client program: the client's folder (its
 // path cut before the last '/') and "/Tessarysvc".

@@ -138,7 +138,7 @@ private slots:
             QCOMPARE(tray.callbacks.size(), 1);
             QCOMPARE(tray.callbacks.first().at(0).value<std::uintptr_t>(), kTrayId);
             QCOMPARE(tray.callbacks.first().at(1).value<std::intptr_t>(),
-                     kTrayLeftButtonDoubleClick);
+                     kTrayActivate);
         } else {
             QCOMPARE(tray.callbacks.size(), 0);
         }
@@ -169,7 +169,7 @@ private slots:
             emit tray.icon.TrayIcon()->activated(QSystemTrayIcon::ActivationReason(reason));
         QCOMPARE(tray.callbacks.size(), opens);
         for (const QList<QVariant>& callback : std::as_const(tray.callbacks))
-            QCOMPARE(callback.at(1).value<std::intptr_t>(), kTrayLeftButtonDoubleClick);
+            QCOMPARE(callback.at(1).value<std::intptr_t>(), kTrayActivate);
         QCOMPARE(tray.commands.size(), opens);
     }
 
@@ -191,16 +191,16 @@ private slots:
 
     void callbacksForOtherIconsIgnored() {
         OwnedIcon tray;
-        QVERIFY(!tray.icon.OnTrayNotification(0, kTrayLeftButtonDoubleClick)); // not created
+        QVERIFY(!tray.icon.OnTrayNotification(0, kTrayActivate)); // not created
         QVERIFY(tray.Create());
 
-        QVERIFY(!tray.icon.OnTrayNotification(kTrayId + 1, kTrayLeftButtonDoubleClick));
+        QVERIFY(!tray.icon.OnTrayNotification(kTrayId + 1, kTrayActivate));
         QVERIFY(!tray.icon.OnTrayNotification(kTrayId + 1, kTrayRightButtonUp));
         QVERIFY(tray.icon.OnTrayNotification(kTrayId, 0x0200)); // ours, but no click
         QCOMPARE(tray.commands.size(), 0);
         QVERIFY(!tray.icon.PopupMenu()->isVisible());
 
-        QVERIFY(tray.icon.OnTrayNotification(kTrayId, kTrayLeftButtonDoubleClick));
+        QVERIFY(tray.icon.OnTrayNotification(kTrayId, kTrayActivate));
         QCOMPARE(tray.commands.size(), 1);
         QCOMPARE(tray.commands.first().first().toUInt(), kOpen);
     }
@@ -316,7 +316,7 @@ private slots:
         QVERIFY(!tray.icon.IsHidden());
         QVERIFY(!tray.icon.TrayIcon()->isVisible());
         QCOMPARE(CHookWnd::FirstHook(tray.owner), nullptr);
-        QVERIFY(!tray.icon.OnTrayNotification(kTrayId, kTrayLeftButtonDoubleClick));
+        QVERIFY(!tray.icon.OnTrayNotification(kTrayId, kTrayActivate));
         QVERIFY(m_bus.WaitForTrayItems(0));
     }
 

@@ -58,8 +58,8 @@ double BareHandOvers(QObject& receiver, int n) {
 // The run as Refresh Hosts has it: on a worker, reporting to the window.
 double DesktopRun(CMainFrame& frame, CSharedData& data) {
     return WithEventLoop([&] {
-        UpdateHostsProc(frame.Window(), data);
-        frame.Window()->SendMessage(WM_RUN_FINISHED, 0, 0);
+        UpdateHostsProc(frame.RunReportTarget(), data);
+        frame.RunReportTarget()->SendMessage(WM_RUN_FINISHED, 0, 0);
     });
 }
 
