@@ -18,7 +18,7 @@ void PrintError(const std::string& message);
 int UsageError(const std::string& message);
 
 // The command line after the subcommand's words: positional arguments and
-// the options the command knows. An option takes a value when its spec ends
+// the options the command knows. An option takes a value when its name ends
 // in '=' ("--port="): "--port 80" and "--port=80" both give it.
 struct CCommandLine {
     std::vector<std::string> positional;
