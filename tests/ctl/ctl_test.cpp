@@ -358,6 +358,8 @@ TEST_F(CtlTest, NonMembersAreToldAboutTheGroup) {
         GTEST_SKIP() << COtherUser::WhyNot();
     COtherUser user;
     ASSERT_TRUE(user.Create());
+    if (const std::string why = user.WhyCannotRun(TESSARY_CTL_PROGRAM); !why.empty())
+        GTEST_SKIP() << why;
     // The folders as the package makes them, the data folder in the user's group.
     ::chmod(m_appData.c_str(), 0755);
     ::chmod((m_appData + "/Olvanse").c_str(), 0755);
