@@ -430,7 +430,7 @@ inside systemctl enable --now Tessary 2>/dev/null
 pid=$(prop MainPID)
 inside dpkg -i /mnt/tessary/tessary.deb >"$shared/dpkg.log" 2>&1
 check "upgrade from a unit in /etc: that one gone, the package's $(inside systemctl is-enabled Tessary), restarted ($pid -> $(prop MainPID)), $(state)" \
-  eval '! inside test -e '"$override"' && [ "$(prop FragmentPath)" = '"$packaged"' ] &&
+  eval '! inside test -e '"$override"' && [ "$(inside readlink -f "$(prop FragmentPath)")" = "$(inside readlink -f '"$packaged"')" ] &&
         [ "$(prop MainPID)" != '"$pid"' ] && is_state "active (running)"'
 inside dpkg -r tessary >"$shared/dpkg.log" 2>&1
 check "remove: service stopped and disabled ($(prop LoadState), $(state)), data folder kept" \

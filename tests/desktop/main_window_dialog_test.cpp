@@ -17,6 +17,10 @@
 #include <QWindow>
 
 namespace {
+// The window manager works in its own process: on a loaded machine it can
+// take seconds to minimise or map a window. A wait ends as soon as it holds.
+constexpr int kSlowWindowManagerMs = 20000;
+
 // On the screen for the user: mapped, not minimised, and the active window.
 bool InFront(QWidget& window) {
     return window.isVisible() && !window.isMinimized() && window.windowHandle() != nullptr &&
@@ -76,13 +80,13 @@ private slots:
         QFETCH(unsigned, command);
         bool answered = false;
         WhenModal<CDialog>([&](CDialog& dialog) {
-            QTRY_VERIFY_WITH_TIMEOUT(InFront(dialog), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(InFront(dialog), kSlowWindowManagerMs);
             m_frame->showMinimized();
-            QTRY_VERIFY_WITH_TIMEOUT(!m_frame->isVisible(), 5000); // in the tray
-            QTRY_VERIFY_WITH_TIMEOUT(!dialog.windowHandle()->isExposed(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_frame->isVisible(), kSlowWindowManagerMs); // in the tray
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog.windowHandle()->isExposed(), kSlowWindowManagerMs);
             QVERIFY(m_bus.ActivateTrayItem(m_bus.TrayItems().value(0))); // Open
-            QTRY_VERIFY_WITH_TIMEOUT(m_frame->isVisible() && !m_frame->isMinimized(), 5000);
-            QTRY_VERIFY_WITH_TIMEOUT(InFront(dialog), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_frame->isVisible() && !m_frame->isMinimized(), kSlowWindowManagerMs);
+            QTRY_VERIFY_WITH_TIMEOUT(InFront(dialog), kSlowWindowManagerMs);
             QTest::keyClick(&dialog, Qt::Key_Escape); // it takes the keys again
             answered = true;
         });
