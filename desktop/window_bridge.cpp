@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <sched.h>
 #include <mutex>
 #include <vector>
 
@@ -33,11 +36,28 @@ struct CWindowBridge::State {
     QObject* mailbox = nullptr;  // where messages are posted; the receiver's child
     Handler handler;
     std::vector<std::weak_ptr<Ticket>> waiting;
+    std::atomic<unsigned> posted{0}; // messages posted so far, read without the mutex
 };
 
 namespace {
 
 const QEvent::Type kBridgeEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// How long the window's thread stays after answering a message, letting the
+// sender run, before it goes back to its event loop. A run sends its next
+// status a few microseconds after the last one is answered; found here, it
+// is handled without the window's thread going to sleep in the event loop
+// and being woken again, which would cost more than the message itself. A
+// run that sends nothing more (or a slow server) costs the window at most
+// this long once.
+constexpr std::chrono::microseconds kFollowUpWait{20};
+
+void WaitForFollowUp(const std::atomic<unsigned>& posted, unsigned seen) {
+    const auto until = std::chrono::steady_clock::now() + kFollowUpWait;
+    while (posted.load(std::memory_order_relaxed) == seen &&
+           std::chrono::steady_clock::now() < until)
+        sched_yield(); // on one processor the sender runs meanwhile
+}
 
 // One message on its way to the window. However it ends (handled, or thrown
 // away with its receiver), its sender stops waiting.
@@ -72,8 +92,10 @@ public:
                 return true; // closed meanwhile: dropped
             handler = message->state->handler;
         }
+        const unsigned seen = message->state->posted.load(std::memory_order_relaxed);
         handler(message->message, message->wParam, message->lParam);
         message->ticket->Finish();
+        WaitForFollowUp(message->state->posted, seen);
         return true;
     }
 };
@@ -109,6 +131,7 @@ void CWindowBridge::SendMessage(unsigned message, std::uintptr_t wParam, std::in
     waiting.push_back(ticket);
     QCoreApplication::postEvent(m_state->mailbox,
                                 new BridgeEvent(m_state, ticket, message, wParam, lParam));
+    m_state->posted.fetch_add(1, std::memory_order_relaxed);
     lock.unlock();
 
     std::unique_lock wait(ticket->mutex);

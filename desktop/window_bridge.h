@@ -4,7 +4,9 @@
 // until the window has handled it, so the window sees one run's messages in
 // order. Close() (the window going away) releases every waiting worker and
 // makes later messages return at once: a worker never waits for a window
-// that will not answer, so closing can never deadlock with a run.
+// that will not answer, so closing can never deadlock with a run. After
+// answering, the window's thread waits a few microseconds for the sender's
+// next message before going back to its event loop (see kFollowUpWait).
 //
 // The messages go to a plain object of the bridge's own (a child of the
 // receiver, on its thread), not to the window: a run sends one per host,

@@ -24,6 +24,7 @@
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "tests/desktop/systemd_stand_ins.h"
+#include "tests/support/server_gate.h"
 #include "tests/support/status_log.h"
 #include "tools/corvex_server/corvex_server.h"
 
@@ -33,7 +34,6 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 
@@ -63,33 +63,6 @@ corvex::Account ServerAccount(const std::string& user, std::vector<corvex::HostE
     account.hosts = std::move(hosts);
     return account;
 }
-
-// Holds the server's answer at one point of a conversation until opened.
-class ServerGate {
-public:
-    ~ServerGate() { Open(); }
-    void WaitHere() {
-        std::unique_lock lock(m_mutex);
-        m_reached = true;
-        m_changed.notify_all();
-        m_changed.wait_for(lock, std::chrono::milliseconds(kWaitMs), [this] { return m_open; });
-    }
-    bool Reached() const {
-        std::lock_guard lock(m_mutex);
-        return m_reached;
-    }
-    void Open() {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_reached = false;
-    bool m_open = false;
-};
 
 // The menu item of the Options command.
 QAction* OptionsMenuItem(const CMainFrame& frame) {
@@ -226,7 +199,7 @@ private slots:
         QFETCH(bool, confirmed);
         if (launch != LaunchManually)
             DataFixture::Write("options.dat", OptionsText(launch, 1, 1, 1));
-        ServerGate gate;
+        ServerGate gate{std::chrono::milliseconds(kWaitMs)};
         m_server.SetResponder(corvex::Command::Greeting,
                               [&gate](const corvex::Request&, corvex::Reply standard) {
                                   gate.WaitHere();
@@ -595,7 +568,7 @@ private slots:
             std::lock_guard lock(m_fixture->Data().mutex);
             m_fixture->Data().accounts[1].m_serial = "old"; // so the run asks for u2's hosts
         }
-        ServerGate gate;
+        ServerGate gate{std::chrono::milliseconds(kWaitMs)};
         m_server.SetResponder(corvex::Command::Login,
                               [&gate](const corvex::Request& request, corvex::Reply standard) {
                                   if (request.line.rfind("l u2 ", 0) == 0)
@@ -632,7 +605,7 @@ private slots:
         DataFixture::Write("hosts.dat", HostText("gone.example", 0, "g0") +
                                             HostText("h1.example", 0, "g1") +
                                             HostText("h2.example", 0, "g2"));
-        ServerGate gate;
+        ServerGate gate{std::chrono::milliseconds(kWaitMs)};
         m_server.SetResponder(corvex::Command::Hosts,
                               [&gate](const corvex::Request&, corvex::Reply standard) {
                                   gate.WaitHere();

@@ -16,6 +16,7 @@
 #include "resources/string_table.h"
 #include "tests/desktop/run_waits.h"
 #include "tests/support/loopback.h"
+#include "tests/support/server_gate.h"
 #include "tests/support/status_log.h"
 #include "tests/support/temp_data_folder.h"
 #include "tools/corvex_server/corvex_server.h"
@@ -526,13 +527,6 @@ private slots:
     // never two connections at the server at once.
     void refreshTwiceRunsOneAtATime() {
         m_server.SetAccounts({ServerAccount({{"home.example", "A", "home", ""}})});
-        std::atomic<int> mostOpen{0};
-        m_server.SetResponder(corvex::Command::Greeting,
-                              [&](const corvex::Request&, corvex::Reply standard) {
-                                  mostOpen = std::max(mostOpen.load(), m_server.OpenConnections());
-                                  standard.gap = std::chrono::milliseconds(0);
-                                  return standard;
-                              });
         m_server.SetReply(corvex::Command::Update, corvex::Chunks({"101\r\n"}, {}));
         SetLists({Account(0, "u1", "127.0.0.1", m_server.Port())}, {});
         auto frame = CreateFrame();
@@ -540,20 +534,28 @@ private slots:
         QVERIFY(m_server.WaitUntilIdle());
         m_server.ClearReceived();
         const int before = m_server.ConnectionCount();
-        m_server.SetHostChunkGap(std::chrono::milliseconds(200)); // keeps the first run busy
+        // The first run stays at its host list until both commands are in.
+        ServerGate gate;
+        m_server.SetResponder(corvex::Command::Hosts,
+                              [&gate](const corvex::Request&, corvex::Reply standard) {
+                                  gate.WaitHere();
+                                  return standard;
+                              });
         {
             std::lock_guard lock(m_data.mutex);
             m_data.accounts[0].m_serial = "stale";
         }
         frame->OnCommand(ID_REFRESH_HOSTS);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.ConnectionCount() - before, 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 5000);
         // While the first run works: the second waits, the third folds into it.
         frame->OnCommand(ID_REFRESH_HOSTS);
         frame->OnCommand(ID_REFRESH_HOSTS);
+        QTest::qWait(200); // a run started beside the held one would connect meanwhile
+        QCOMPARE(m_server.ConnectionCount() - before, 1);
+        gate.Open();
         QVERIFY(WaitUntilRunsEnd(*frame));
         QVERIFY(m_server.WaitUntilIdle());
         QCOMPARE(m_server.ConnectionCount() - before, 2);
-        QCOMPARE(mostOpen.load(), 1);
     }
 
     void timerRunsOnlyOnAChangeWithAutoRefresh_data() {

@@ -267,5 +267,8 @@ int main(int argc, char** argv) {
         RunPlacement({"two cores", cpus[0], cpus[1]}, counts);
     else
         std::printf("== two cores: only one CPU may be used here\n");
+#ifdef TESSARY_BENCH_DESKTOP
+    EndDesktopBench();
+#endif
     return 0;
 }

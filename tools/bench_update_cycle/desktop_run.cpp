@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -70,10 +71,20 @@ struct Best {
 
 } // namespace
 
+namespace {
+// Ended by EndDesktopBench, before the program's exit: Qt's own objects are
+// gone by the time a static application object would be destroyed.
+QApplication* g_application = nullptr;
+} // namespace
+
 void StartDesktopBench(int& argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
+    g_application = new QApplication(argc, argv);
+}
+
+void EndDesktopBench() {
+    delete std::exchange(g_application, nullptr);
 }
 
 void BenchDesktopRuns(int port, const std::vector<int>& counts) {

@@ -14,6 +14,8 @@ void FillBenchAccount(CSharedData& data, int port, int count);
 
 // Makes the application object the window needs; call first thing in main().
 void StartDesktopBench(int& argc, char** argv);
+// Destroys it; call before main() returns.
+void EndDesktopBench();
 
 // Prints the desktop table for these host counts against the server on
 // port, with the ratios to the floor and the growth between the last two
