@@ -1,11 +1,15 @@
 #include "client/adapters.h"
 
+#include "platform/interface_change_watch.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <map>
 #include <mutex>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +50,43 @@ CAdapterList SystemAdapters() {
     return adapters;
 }
 
+// The system's adapters as last listed, listed again only when the kernel
+// reports a change to an interface or an IPv4 address (or the watch cannot
+// tell). Shared by every caller: the service loop, the desktop's timer and
+// dialogs.
+class CSystemAdapterCache {
+public:
+    CAdapterList Current() {
+        std::lock_guard lock(m_mutex);
+        // A child process (which may have gone into a network namespace of
+        // its own) watches and lists for itself.
+        if (const pid_t self = ::getpid(); self != m_owner) {
+            m_owner = self;
+            m_watch.emplace();
+            m_listed = false;
+        }
+        // Drain the news before listing: news that comes during the listing
+        // makes the next call list again, at worst once too often.
+        if (m_watch->ChangedSinceLastLook() || !m_listed) {
+            m_adapters = SystemAdapters();
+            m_listed = true;
+        }
+        return m_adapters;
+    }
+
+private:
+    std::mutex m_mutex;
+    pid_t m_owner = 0;
+    std::optional<platform::CInterfaceChangeWatch> m_watch; // made before the first listing
+    CAdapterList m_adapters;
+    bool m_listed = false;
+};
+
+CAdapterList CurrentSystemAdapters() {
+    static CSystemAdapterCache cache;
+    return cache.Current();
+}
+
 std::mutex g_sourceMutex;
 AdapterSource g_source;
 
@@ -62,7 +103,7 @@ void GetAdapterList(CAdapterList& list) {
         std::lock_guard lock(g_sourceMutex);
         source = g_source;
     }
-    CAdapterList current = source ? source() : SystemAdapters();
+    CAdapterList current = source ? source() : CurrentSystemAdapters();
     list.insert(list.end(), current.begin(), current.end());
 }
 

@@ -1,6 +1,9 @@
 #include "client/adapters.h"
+#include "platform/interface_change_watch.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <optional>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sched.h>
@@ -78,30 +81,22 @@ TEST(SystemAdapters, ListEveryInterfaceButLoopbackInIndexOrder) {
     EXPECT_EQ(described, expected);
 }
 
-// In a network namespace of its own, with a veth pair the test sets up: the
-// last address of an interface wins, and one without IPv4 shows 0.0.0.0.
-TEST(SystemAdapters, ReadsTheInterfacesOfANetworkNamespace) {
+namespace {
+
+// Runs body in a child process with a network namespace of its own and
+// returns what it wrote; nullopt when this machine cannot make one.
+std::optional<std::string> InOwnNetworkNamespace(const std::function<std::string()>& body) {
     int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
+    if (::pipe(pipeFds) != 0)
+        return std::nullopt;
     pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0)
+        return std::nullopt;
     if (child == 0) {
         ::close(pipeFds[0]);
         if (::unshare(CLONE_NEWNET) != 0)
             ::_exit(77);
-        if (std::system("ip link add tst0 type veth peer name tst1 && "
-                        "ip addr add 10.9.0.1/24 dev tst0 && ip addr add 10.9.0.2/24 dev tst0 "
-                        ">/dev/null 2>&1") != 0)
-            ::_exit(77);
-        CAdapterList list;
-        GetAdapterList(list);
-        std::string text;
-        unsigned lastIndex = 0;
-        for (const auto& adapter : list) {
-            const unsigned index = ::if_nametoindex(adapter.description.c_str());
-            text += adapter.description + "=" + adapter.address + (index > lastIndex ? ";" : "!");
-            lastIndex = index;
-        }
+        const std::string text = body();
         (void)!::write(pipeFds[1], text.data(), text.size());
         ::_exit(0);
     }
@@ -114,8 +109,98 @@ TEST(SystemAdapters, ReadsTheInterfacesOfANetworkNamespace) {
     int status = 0;
     ::waitpid(child, &status, 0);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        return std::nullopt;
+    return text;
+}
+
+bool Shell(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+} // namespace
+
+// With a veth pair the test sets up: the last address of an interface wins,
+// and one without IPv4 shows 0.0.0.0.
+TEST(SystemAdapters, ReadsTheInterfacesOfANetworkNamespace) {
+    const std::optional<std::string> text = InOwnNetworkNamespace([] {
+        if (!Shell("ip link add tst0 type veth peer name tst1 && "
+                   "ip addr add 10.9.0.1/24 dev tst0 && ip addr add 10.9.0.2/24 dev tst0"))
+            ::_exit(77);
+        CAdapterList list;
+        GetAdapterList(list);
+        std::string text;
+        unsigned lastIndex = 0;
+        for (const auto& adapter : list) {
+            const unsigned index = ::if_nametoindex(adapter.description.c_str());
+            text += adapter.description + "=" + adapter.address + (index > lastIndex ? ";" : "!");
+            lastIndex = index;
+        }
+        return text;
+    });
+    if (!text)
         GTEST_SKIP() << "no network namespaces here";
     // Both ends of the pair, in index order (';'), whichever the system numbered first.
-    EXPECT_TRUE(text == "tst0=10.9.0.2;tst1=0.0.0.0;" || text == "tst1=0.0.0.0;tst0=10.9.0.2;")
-        << text;
+    EXPECT_TRUE(*text == "tst0=10.9.0.2;tst1=0.0.0.0;" || *text == "tst1=0.0.0.0;tst0=10.9.0.2;")
+        << *text;
+}
+
+// The adapters are listed again only when the kernel reports a change: every
+// kind of change must still be seen, on the first pass after it, and a pass
+// with no change must find none.
+TEST(SystemAdapters, EveryRealChangeIsSeenOnTheNextPass) {
+    struct Step {
+        const char* command; // run before the pass; empty: nothing changes
+        bool changed;
+    };
+    static const Step steps[] = {
+        {"ip link add tst0 type veth peer name tst1", true},
+        {"", false},
+        {"ip addr add 10.9.0.1/24 dev tst0", true},
+        {"", false},
+        {"ip addr add 10.9.0.2/24 dev tst0", true},
+        {"ip link set tst0 up", false}, // no address or interface changed
+        {"ip addr del 10.9.0.2/24 dev tst0", true},
+        {"ip link add tst2 type veth peer name tst3", true},
+        {"ip link set tst2 name tsx2", true},
+        {"ip link del tst2", false}, // the name is gone already: nothing to delete
+        {"ip link del tsx2", true},
+        {"", false},
+    };
+    const std::optional<std::string> text = InOwnNetworkNamespace([] {
+        std::string results;
+        RememberedAdapters().clear();
+        AddressesChanged();
+        for (const Step& step : steps) {
+            if (*step.command != '\0')
+                Shell(step.command);
+            results += AddressesChanged() ? '1' : '0';
+        }
+        return results;
+    });
+    if (!text)
+        GTEST_SKIP() << "no network namespaces here";
+    std::string expected;
+    for (const Step& step : steps)
+        expected += step.changed ? '1' : '0';
+    EXPECT_EQ(*text, expected);
+}
+
+// The watch itself: quiet while nothing changes (else every pass would list
+// again), and news after a change, read once.
+TEST(SystemAdapters, TheChangeWatchIsQuietUntilSomethingChanges) {
+    const std::optional<std::string> text = InOwnNetworkNamespace([] {
+        platform::CInterfaceChangeWatch watch;
+        std::string results;
+        results += watch.ChangedSinceLastLook() ? '1' : '0';
+        Shell("ip link add tst0 type veth peer name tst1");
+        results += watch.ChangedSinceLastLook() ? '1' : '0';
+        results += watch.ChangedSinceLastLook() ? '1' : '0';
+        Shell("ip addr add 10.9.0.1/24 dev tst0");
+        results += watch.ChangedSinceLastLook() ? '1' : '0';
+        results += watch.ChangedSinceLastLook() ? '1' : '0';
+        return results;
+    });
+    if (!text)
+        GTEST_SKIP() << "no network namespaces here";
+    EXPECT_EQ(*text, "01010");
 }
