@@ -55,10 +55,12 @@ void CRetrySchedule::RunEnded(const CRunResult& result, bool wasRetry, TimePoint
         m_retry = 1;
     }
     m_dueAt = now + m_wait;
+    m_accounts = result.retryAccounts;
 }
 
 void CRetrySchedule::Cancel() {
     m_retry = 0;
     m_wait = std::chrono::milliseconds(0);
     m_dueAt = TimePoint();
+    m_accounts.clear();
 }

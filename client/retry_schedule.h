@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 struct RetryWaits {
     std::chrono::milliseconds first{std::chrono::minutes(2)};    // after the failed run
@@ -47,9 +48,13 @@ public:
     int NextRetry() const { return m_retry; }
     // The wait before that retry, as scheduled.
     std::chrono::milliseconds Wait() const { return m_wait; }
+    // The accounts the retry runs again (by id): those of the last run whose
+    // own failure may pass.
+    const std::vector<int>& RetryAccounts() const { return m_accounts; }
 
 private:
     RetryWaits m_waits;
+    std::vector<int> m_accounts;
     int m_retry = 0;
     std::chrono::milliseconds m_wait{0};
     TimePoint m_dueAt{};

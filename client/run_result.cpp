@@ -2,7 +2,6 @@
 
 #include "resources/status_ids.h"
 
-#include <algorithm>
 
 namespace {
 
@@ -38,21 +37,20 @@ RunFailure Worse(RunFailure a, RunFailure b) {
 
 } // namespace
 
-CRunResult JudgeUpdateRun(const std::vector<unsigned>& statuses) {
-    RunFailure run = RunFailure::None;
-    auto account = statuses.begin();
-    while (account != statuses.end()) {
-        const auto next = std::find(account + 1, statuses.end(), unsigned(IDS_CONNECTING));
-        RunFailure failure = RunFailure::None;
-        bool loggedOut = false;
-        for (auto status = account; status != next; ++status) {
-            failure = Worse(failure, FailureOf(*status));
-            loggedOut = loggedOut || *status == IDS_LOGGED_OUT;
-        }
-        if (failure == RunFailure::None && !loggedOut)
-            failure = RunFailure::MayPass;
-        run = Worse(run, failure);
-        account = next;
+RunFailure JudgeAccount(const std::vector<unsigned>& statuses) {
+    RunFailure failure = RunFailure::None;
+    bool loggedOut = false;
+    for (unsigned status : statuses) {
+        failure = Worse(failure, FailureOf(status));
+        loggedOut = loggedOut || status == IDS_LOGGED_OUT;
     }
-    return CRunResult{run};
+    if (failure == RunFailure::None && !loggedOut)
+        failure = RunFailure::MayPass;
+    return failure;
+}
+
+void CRunResult::AddAccount(int accountId, RunFailure accountFailure) {
+    failure = Worse(failure, accountFailure);
+    if (accountFailure == RunFailure::MayPass)
+        retryAccounts.push_back(accountId);
 }

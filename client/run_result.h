@@ -12,6 +12,13 @@ enum class RunFailure {
 
 struct CRunResult {
     RunFailure failure = RunFailure::None;
+    // The accounts (by id) whose own failure may pass: what a retry runs
+    // again. An account refused for a reason that needs the user is left
+    // out, so that a retry never repeats a refused login.
+    std::vector<int> retryAccounts;
+
+    // Adds one account's verdict to the run's.
+    void AddAccount(int accountId, RunFailure accountFailure);
 
     // Every host updated or up to date.
     bool AllUpdated() const { return failure == RunFailure::None; }
@@ -20,8 +27,8 @@ struct CRunResult {
     bool WorthRetrying() const { return failure == RunFailure::MayPass; }
 };
 
-// The run's result from its status ids in the order reported. Each account
-// begins with "Connecting to server..."; an account that ends without
-// "Logged out" and without a failure of its own (a greeting whose salt gives
-// no login hash) counts as a failure that may pass.
-CRunResult JudgeUpdateRun(const std::vector<unsigned>& statuses);
+// One account's verdict from the status ids it reported, in order, from its
+// "Connecting to server..." on. An account that ends without "Logged out"
+// and without a failure of its own (a greeting whose salt gives no login
+// hash) counts as a failure that may pass.
+RunFailure JudgeAccount(const std::vector<unsigned>& statuses);

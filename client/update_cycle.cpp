@@ -9,16 +9,18 @@
 #include "client/status.h"
 #include "text/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
 // Stands between the run and its window (or none, in the service) and keeps
-// the status ids the run reports, to judge the run by.
+// the status ids the account under way reports, to judge it by.
 class CStatusRecorder : public platform::IMessageWindow {
 public:
     explicit CStatusRecorder(HWND window) : m_window(window) {}
+    void StartAccount() { m_statuses.clear(); }
     void SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
         if (message == WM_UPDATE_STATUS)
             m_statuses.push_back(static_cast<unsigned>(wParam));
@@ -81,35 +83,51 @@ int UpdateHostsProc(HWND window, CSharedData& data) {
     return 0;
 }
 
-CRunResult RunUpdateCycle(HWND runWindow, CSharedData& data) {
+namespace {
+
+// One account's part of the run: log in, fetch the host list when the
+// server's serial says it changed, update the hosts, log out.
+void UpdateAccount(HWND window, CSharedData& data, const CAccount& account, int index) {
+    CAccountSession session(window, account);
+    if (!session.Open())
+        return;
+    const bool listIsStale = !EqualsNoCase(session.SerialToken(), account.m_serial);
+    if (listIsStale && !RefreshHostList(session, window, account, index, data))
+        return;
+
+    CAdapterList adapters;
+    GetAdapterList(adapters);
+    ReportStatus(window, IDS_UPDATING_HOSTS);
+
+    CHost host;
+    for (int hostIndex = 0; data.CopyHost(hostIndex, host); ++hostIndex) {
+        if (host.m_accountId != account.m_accountId)
+            continue;
+        const auto command = UpdateCommandFor(host, adapters);
+        if (command && !UpdateHost(session.Socket(), window, host, hostIndex, *command)) {
+            session.Abandon();
+            break;
+        }
+    }
+    session.Close(); // nothing once abandoned
+}
+
+} // namespace
+
+CRunResult RunUpdateCycle(HWND runWindow, CSharedData& data, const std::vector<int>* onlyAccounts) {
     CStatusRecorder recorder(runWindow);
-    HWND window = &recorder;
     CLogger::ClearStatusLog();
     CStatusLogSession keptLog;
+    CRunResult result;
     CAccount account;
     for (int index = 0; data.CopyAccount(index, account); ++index) {
-        CAccountSession session(window, account);
-        if (!session.Open())
+        if (onlyAccounts != nullptr &&
+            std::find(onlyAccounts->begin(), onlyAccounts->end(), account.m_accountId) ==
+                onlyAccounts->end())
             continue;
-        const bool listIsStale = !EqualsNoCase(session.SerialToken(), account.m_serial);
-        if (listIsStale && !RefreshHostList(session, window, account, index, data))
-            continue;
-
-        CAdapterList adapters;
-        GetAdapterList(adapters);
-        ReportStatus(window, IDS_UPDATING_HOSTS);
-
-        CHost host;
-        for (int hostIndex = 0; data.CopyHost(hostIndex, host); ++hostIndex) {
-            if (host.m_accountId != account.m_accountId)
-                continue;
-            const auto command = UpdateCommandFor(host, adapters);
-            if (command && !UpdateHost(session.Socket(), window, host, hostIndex, *command)) {
-                session.Abandon();
-                break;
-            }
-        }
-        session.Close(); // nothing once abandoned
+        recorder.StartAccount();
+        UpdateAccount(&recorder, data, account, index);
+        result.AddAccount(account.m_accountId, JudgeAccount(recorder.Statuses()));
     }
-    return JudgeUpdateRun(recorder.Statuses());
+    return result;
 }

@@ -9,6 +9,7 @@
 #include "desktop/dialogs/welcome_dlg.h"
 #include "desktop/host_tree_ctrl.h"
 #include "desktop/res_string.h"
+#include "desktop/retry_hand_off.h"
 #include "desktop/session_end.h"
 #include "desktop/window_bridge.h"
 #include "platform/ui/menu_builder.h"
@@ -56,7 +57,9 @@ int WindowsBetween(const QWidget* dialog, const QWidget* owner) {
 }
 } // namespace
 
-CMainFrame::CMainFrame(CSharedData& data) : m_data(data), m_retry(RetryWaitsOfThisBuild()) {
+CMainFrame::CMainFrame(CSharedData& data)
+    : m_data(data), m_retry(RetryWaitsOfThisBuild()),
+      m_retryHandOff(std::make_shared<CRetryHandOff>()) {
     setWindowTitle(ResString(IDS_MAIN_CAPTION));
     resize(kInitialSize);
     m_bridge = std::make_shared<CWindowBridge>(
@@ -65,15 +68,19 @@ CMainFrame::CMainFrame(CSharedData& data) : m_data(data), m_retry(RetryWaitsOfTh
         });
     // The runner holds the bridge, not the window: a run that outlives the
     // window finds the bridge closed and reports to nobody.
-    m_runs = std::make_unique<CRunScheduler>([bridge = m_bridge, &data](RunKind kind) {
-        CRunResult result;
-        if (kind == RunKind::Update)
-            result = RunUpdateCycle(bridge.get(), data);
-        else
-            RetrieveHostsProc(bridge.get(), data);
-        bridge->SendMessage(WM_RUN_FINISHED, static_cast<std::uintptr_t>(kind),
-                            static_cast<std::intptr_t>(result.failure));
-    });
+    m_runs = std::make_unique<CRunScheduler>(
+        [bridge = m_bridge, handOff = m_retryHandOff, &data](RunKind kind) {
+            CRunResult result;
+            if (kind == RunKind::Update) {
+                const std::optional<std::vector<int>> only = handOff->Take();
+                result = RunUpdateCycle(bridge.get(), data, only ? &*only : nullptr);
+            } else {
+                RetrieveHostsProc(bridge.get(), data);
+            }
+            // Synchronous: the result outlives the message's handling.
+            bridge->SendMessage(WM_RUN_FINISHED, static_cast<std::uintptr_t>(kind),
+                                reinterpret_cast<std::intptr_t>(&result));
+        });
 }
 
 CMainFrame::~CMainFrame() {

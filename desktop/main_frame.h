@@ -23,11 +23,13 @@ class CDataFolderNotice;
 class CGatewayWatch;
 class CHostTreeCtrl;
 class CWindowBridge;
+struct CRetryHandOff;
 class QAction;
 class QLabel;
 
 // A run tells the window it has ended (after its last status message).
-// wParam: its RunKind; lParam: an update run's RunFailure.
+// wParam: its RunKind; lParam: the address of an update run's CRunResult,
+// valid while the message is handled (0: nothing to judge).
 constexpr unsigned WM_RUN_FINISHED = platform::WM_USER + 12;
 
 // What a status id does to the window.
@@ -162,6 +164,7 @@ private:
     QTimer m_retryTimer;
     CRetrySchedule m_retry;
     bool m_retryRunning = false; // the update run under way or waiting is a retry
+    std::shared_ptr<CRetryHandOff> m_retryHandOff; // the retry's accounts, to the worker
     CServiceWork m_serviceWork;
     std::unique_ptr<CDataFolderNotice> m_dataFolderNotice; // the box when saves fail
     std::unique_ptr<CGatewayWatch> m_gatewayWatch; // asked on each timer pass

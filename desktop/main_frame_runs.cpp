@@ -7,6 +7,7 @@
 #include "client/status.h"
 #include "desktop/host_tree_ctrl.h"
 #include "desktop/res_string.h"
+#include "desktop/retry_hand_off.h"
 #include "desktop/window_bridge.h"
 
 #include <QTime>
@@ -85,7 +86,8 @@ void CMainFrame::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_
     if (message == WM_UPDATE_STATUS)
         OnUpdateStatus(static_cast<unsigned>(wParam), static_cast<int>(lParam));
     else if (message == WM_RUN_FINISHED)
-        OnRunFinished(static_cast<RunKind>(wParam), CRunResult{static_cast<RunFailure>(lParam)});
+        OnRunFinished(static_cast<RunKind>(wParam),
+                      lParam != 0 ? *reinterpret_cast<const CRunResult*>(lParam) : CRunResult{});
 }
 
 void CMainFrame::OnUpdateStatus(unsigned statusId, int hostIndex) {
@@ -173,6 +175,7 @@ void CMainFrame::ArmRetryTimer() {
 
 void CMainFrame::CancelRetry() {
     m_retry.Cancel();
+    m_retryHandOff->Clear();
     m_retryTimer.stop();
     m_tray.SetTooltip(ResString(IDS_MAIN_CAPTION));
 }
@@ -187,6 +190,12 @@ void CMainFrame::RetryFailedUpdate() {
     }
     m_tray.SetTooltip(ResString(IDS_MAIN_CAPTION));
     CLogger::LogProgramEvent(RetryLogLine(retry));
+    // Only the accounts that may pass; a run already under way or waiting
+    // would take the list meant for this one, so then all accounts run.
+    if (m_runs->IsBusy())
+        m_retryHandOff->Clear();
+    else
+        m_retryHandOff->Set(m_retry.RetryAccounts());
     m_retryRunning = true;
     m_runs->Request(RunKind::Update);
 }

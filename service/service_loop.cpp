@@ -17,8 +17,11 @@ bool AutoRefreshOn() {
     return data.options.m_autoRefresh != 0;
 }
 
+// A retry runs only the accounts whose failure may pass.
 void RunUpdate(CRetrySchedule& retry, bool isRetry) {
-    const CRunResult result = RunUpdateCycle(nullptr);
+    const std::vector<int> retryAccounts = retry.RetryAccounts();
+    const CRunResult result =
+        RunUpdateCycle(nullptr, TheSharedData(), isRetry ? &retryAccounts : nullptr);
     retry.RunEnded(result, isRetry, Clock::now());
 }
 

@@ -26,17 +26,17 @@ Statuses Updated(Statuses outcomes) {
     return Join({kLoggedIn, {IDS_UPDATING_HOSTS}, outcomes, kLogOut});
 }
 
-TEST(JudgeUpdateRun, ClassifiesEveryWayARunEnds) {
+const Statuses kRefused = {IDS_CONNECTING, IDS_CONNECT_FAILED};
+const Statuses kBadLogin = Join({kLoggedIn, {IDS_INVALID_LOGIN}});
+
+// One account's statuses, judged alone.
+TEST(JudgeAccount, ClassifiesEveryWayAnAccountEnds) {
     struct Case {
         const char* what;
         Statuses statuses;
         RunFailure failure;
     };
-    const Statuses refused = {IDS_CONNECTING, IDS_CONNECT_FAILED};
-    const Statuses badLogin = Join({kLoggedIn, {IDS_INVALID_LOGIN}});
-    const Statuses fine = Updated({IDS_UPDATE_SUCCESSFUL});
     const Case cases[] = {
-        {"no accounts", {}, RunFailure::None},
         {"every host updated", Updated({IDS_UPDATE_SUCCESSFUL, IDS_UPDATE_SUCCESSFUL}),
          RunFailure::None},
         {"only static hosts: nothing sent", Updated({}), RunFailure::None},
@@ -47,7 +47,7 @@ TEST(JudgeUpdateRun, ClassifiesEveryWayARunEnds) {
                kLogOut}),
          RunFailure::None},
         // Failures that may pass.
-        {"connection refused or timed out", refused, RunFailure::MayPass},
+        {"connection refused or timed out", kRefused, RunFailure::MayPass},
         {"no greeting", {IDS_CONNECTING, IDS_INVALID_RESPONSE}, RunFailure::MayPass},
         {"no login reply", Join({kLoggedIn, {IDS_INVALID_RESPONSE}}), RunFailure::MayPass},
         {"salt without a login hash: the account just ends", kLoggedIn, RunFailure::MayPass},
@@ -63,7 +63,7 @@ TEST(JudgeUpdateRun, ClassifiesEveryWayARunEnds) {
         {"garbled update reply", Updated({IDS_INVALID_RESPONSE}), RunFailure::MayPass},
         {"server lost the login", Updated({IDS_LOGIN_REQUIRED}), RunFailure::MayPass},
         // Failures that need the user.
-        {"wrong user name or password", badLogin, RunFailure::NeedsUser},
+        {"wrong user name or password", kBadLogin, RunFailure::NeedsUser},
         {"account expired", Join({kLoggedIn, {IDS_ACCOUNT_EXPIRED}}), RunFailure::NeedsUser},
         {"account locked", Join({kLoggedIn, {IDS_ACCOUNT_LOCKED}}), RunFailure::NeedsUser},
         {"login syntax rejected", Join({kLoggedIn, {IDS_INVALID_SYNTAX}}), RunFailure::NeedsUser},
@@ -71,26 +71,51 @@ TEST(JudgeUpdateRun, ClassifiesEveryWayARunEnds) {
         {"address invalid", Updated({IDS_IP_INVALID}), RunFailure::NeedsUser},
         {"address undetermined", Updated({IDS_IP_UNDETERMINED}), RunFailure::NeedsUser},
         {"update syntax rejected", Updated({IDS_INVALID_SYNTAX}), RunFailure::NeedsUser},
-        // Several accounts: the worst counts, and one that may pass is worth a retry.
-        {"refused, then fine", Join({refused, fine}), RunFailure::MayPass},
-        {"fine, then refused", Join({fine, refused}), RunFailure::MayPass},
-        {"bad login, then fine", Join({badLogin, fine}), RunFailure::NeedsUser},
-        {"bad login, then refused", Join({badLogin, refused}), RunFailure::MayPass},
+        // Within one account, a failure that may pass outranks one that needs the user.
         {"host invalid and try again later in one account",
          Updated({IDS_HOST_INVALID, IDS_TRY_AGAIN_LATER}), RunFailure::MayPass},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const CRunResult result = JudgeUpdateRun(c.statuses);
+        EXPECT_EQ(JudgeAccount(c.statuses), c.failure);
+    }
+}
+
+// Several accounts: the worst counts, one that may pass is worth a retry, and
+// the retry names only the accounts whose own failure may pass.
+TEST(RunResult, TheRunIsItsWorstAccountAndRetriesOnlyWhatMayPass) {
+    struct Case {
+        const char* what;
+        std::vector<Statuses> accounts; // ids 1, 2, ... in this order
+        RunFailure failure;
+        std::vector<int> retryAccounts;
+    };
+    const Statuses fine = Updated({IDS_UPDATE_SUCCESSFUL});
+    const Case cases[] = {
+        {"no accounts", {}, RunFailure::None, {}},
+        {"one fine", {fine}, RunFailure::None, {}},
+        {"refused, then fine", {kRefused, fine}, RunFailure::MayPass, {1}},
+        {"fine, then refused", {fine, kRefused}, RunFailure::MayPass, {2}},
+        {"bad login, then fine", {kBadLogin, fine}, RunFailure::NeedsUser, {}},
+        {"bad login, then refused: the retry leaves the login alone",
+         {kBadLogin, kRefused}, RunFailure::MayPass, {2}},
+        {"refused twice", {kRefused, fine, kRefused}, RunFailure::MayPass, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRunResult result;
+        for (size_t i = 0; i < c.accounts.size(); ++i)
+            result.AddAccount(static_cast<int>(i) + 1, JudgeAccount(c.accounts[i]));
         EXPECT_EQ(result.failure, c.failure);
+        EXPECT_EQ(result.retryAccounts, c.retryAccounts);
         EXPECT_EQ(result.AllUpdated(), c.failure == RunFailure::None);
         EXPECT_EQ(result.WorthRetrying(), c.failure == RunFailure::MayPass);
     }
 }
 
-constexpr CRunResult kUpdated{RunFailure::None};
-constexpr CRunResult kMayPass{RunFailure::MayPass};
-constexpr CRunResult kNeedsUser{RunFailure::NeedsUser};
+const CRunResult kUpdated{RunFailure::None, {}};
+const CRunResult kMayPass{RunFailure::MayPass, {1}};
+const CRunResult kNeedsUser{RunFailure::NeedsUser, {}};
 
 TEST(RetrySchedule, WaitsDoubleUpToTheLongestAndStopWhenNothingIsLeft) {
     struct Step {
@@ -129,6 +154,8 @@ TEST(RetrySchedule, WaitsDoubleUpToTheLongestAndStopWhenNothingIsLeft) {
             schedule.RunEnded(step.result, step.wasRetry, now);
             EXPECT_EQ(schedule.Pending(), step.wait > 0min);
             EXPECT_EQ(schedule.NextRetry(), step.nextRetry);
+            EXPECT_EQ(schedule.RetryAccounts(),
+                      step.wait > 0min ? step.result.retryAccounts : std::vector<int>{});
             if (step.wait > 0min) {
                 EXPECT_EQ(schedule.DueAt(), now + step.wait);
                 EXPECT_FALSE(schedule.Due(now + step.wait - 1ms));
@@ -147,6 +174,7 @@ TEST(RetrySchedule, CancelLeavesNothingDue) {
     schedule.RunEnded(kMayPass, false, now);
     schedule.Cancel();
     EXPECT_FALSE(schedule.Pending());
+    EXPECT_TRUE(schedule.RetryAccounts().empty());
     EXPECT_FALSE(schedule.Due(now + 24h));
 }
 

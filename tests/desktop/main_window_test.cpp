@@ -676,6 +676,28 @@ private slots:
         QCOMPARE(ReadWholeFile(CLogger::ProgramLogPath()), std::string());
     }
 
+    // One account refused at its login, one whose server is down: the
+    // retries run only the second, so the refused login is never repeated.
+    void aRetryRunsOnlyTheAccountsWhoseFailureMayPass() {
+        qputenv("TESSARY_RETRY_WAIT_MS", "100");
+        m_server.SetAccounts({ServerAccount({{"home.example", "A", "home", ""}})});
+        CAccount refused = Account(0, "u1", "127.0.0.1", m_server.Port());
+        refused.m_password = PasswordDigest("wrong");
+        const int downPort = ClosedLoopbackPort();
+        SetLists({refused, Account(1, "u1", "127.0.0.1", downPort)},
+                 {Host(0, "home.example", "home"), Host(1, "office.example", "office")});
+        const int before = m_server.ConnectionCount();
+        auto frame = CreateFrame();
+        QVERIFY(frame);
+        QVERIFY(frame->Retry().Pending());
+        const std::string retry2 = "Retrying failed update (retry 2), updating hosts.\r\n";
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ReadWholeFile(CLogger::ProgramLogPath()).find(retry2) != std::string::npos, 5000);
+        QVERIFY(WaitUntilRunsEnd(*frame));
+        QCOMPARE(m_server.ConnectionCount() - before, 1);
+        QVERIFY(frame->Retry().Pending()); // the second account is still down
+    }
+
     // The program itself: ended while its run waits on a silent server, it
     // is gone within about a second, with status 0.
     void programEndsPromptlyWhileARunWaits() {

@@ -357,11 +357,18 @@ bool WaitForStatusLog(const std::string& text, std::chrono::milliseconds timeout
 
 class ServiceRetryTest : public ServiceProgramTest {
 protected:
-    void SaveAccount(const std::string& password, int port) {
+    struct AccountAt {
+        std::string password;
+        int port;
+    };
+    void SaveAccounts(const std::vector<AccountAt>& list) {
         CAccountList accounts;
-        accounts.Add(CAccount(accounts, "demo", PasswordDigest(password), "127.0.0.1", port));
+        for (const AccountAt& account : list)
+            accounts.Add(CAccount(accounts, "demo", PasswordDigest(account.password), "127.0.0.1",
+                                  account.port));
         ASSERT_TRUE(accounts.Save());
     }
+    void SaveAccount(const std::string& password, int port) { SaveAccounts({{password, port}}); }
     // The service with the retry waits (and the minute) shortened.
     void StartServiceWith(std::vector<std::string> knobs) {
         ServiceProcess::Options options;
@@ -431,6 +438,32 @@ TEST_F(ServiceRetryTest, RefusedLoginIsNotRetried) {
     EXPECT_EQ(server.ConnectionCount(), 1);
     StopService(SIGTERM);
     EXPECT_EQ(ProgramLogLines().find("[Service] Retrying"), std::string::npos) << ProgramLogLines();
+}
+
+// Two accounts fail in one run: one with a refused login, one with a refused
+// connection. The retries go to the second account only, so the login is
+// never repeated; once its server is up, a retry updates it and they stop.
+TEST_F(ServiceRetryTest, ARetryRunsOnlyTheAccountsWhoseFailureMayPass) {
+    if (!MachineHasAdapter())
+        GTEST_SKIP() << "no network adapter besides loopback";
+    corvex::Server refusing({DemoAccount()});
+    ASSERT_TRUE(refusing.Start());
+    const int downPort = ClosedLoopbackPort();
+    SaveAccounts({{"wrong", refusing.Port()}, {"demo", downPort}});
+    StartServiceWith({"TESSARY_RETRY_WAIT_MS=100"});
+    ASSERT_TRUE(WaitForProgramLog(RetryLine(2), 10s));
+    const std::string retried = CLogger::ReadStatusLog(); // the last retry's
+    EXPECT_EQ(retried.find("Invalid user name or password."), std::string::npos) << retried;
+
+    corvex::Server back({DemoAccount()});
+    ASSERT_TRUE(back.Start(downPort));
+    ASSERT_TRUE(WaitForStatusLog("\tUpdate successful. (home.corvex.example)\r\n", 10s));
+    const int retries = CountOf(ProgramLogLines(), "[Service] Retrying failed update");
+    std::this_thread::sleep_for(2000ms); // the next retry would come after at most 1.5 s
+    StopService(SIGTERM);
+    EXPECT_EQ(refusing.ConnectionCount(), 1);
+    EXPECT_EQ(back.ConnectionCount(), 1);
+    EXPECT_EQ(CountOf(ProgramLogLines(), "[Service] Retrying failed update"), retries);
 }
 
 // The loop sleeps until the retry is due; a stop ends that sleep at once.
