@@ -146,6 +146,9 @@ std::optional<std::string> CGatewayWatch::TakeSearchResult() {
     }
     const bool wasNone = m_gateway == nullptr;
     m_gateway = std::move(found);
+    const UPnPConnectionService service = m_gateway->Connection();
+    m_query = std::make_shared<const ExternalAddressQuery>(
+        PrepareExternalAddressQuery(service.controlUrl, service.serviceType));
     if (wasNone)
         LogGatewayFound();
     return m_gateway->ExternalAddress();
@@ -160,10 +163,9 @@ std::optional<std::string> CGatewayWatch::AskExternalAddress() {
         m_ask.reset();
         seen = Weigh(late->answer);
     }
-    const UPnPConnectionService service = m_gateway->Connection();
-    auto read = [service](const CCancelSignal& cancel) {
-        return ReadExternalAddress(service.controlUrl, service.serviceType, WatchSearchLimits(),
-                                   std::chrono::steady_clock::now() + kAnswerTimeout, cancel);
+    auto read = [query = m_query](const CCancelSignal& cancel) {
+        return SendExternalAddressQuery(*query, WatchSearchLimits(),
+                                        std::chrono::steady_clock::now() + kAnswerTimeout, cancel);
     };
     if (m_answerWait >= kAnswerTimeout) {
         // The pass waits for the whole answer anyway: no thread, nothing shared.

@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+struct ExternalAddressQuery;
+
 struct CExternalAddressAsk;
 struct ExternalAddressAnswer;
 
@@ -63,6 +65,7 @@ private:
     std::shared_ptr<CExternalAddressAsk> m_ask; // under way
     CCancelSignal m_neverCancelled;             // for the asks a pass waits out
     UPnPDeviceRef m_gateway;                    // the one asked each pass
+    std::shared_ptr<const ExternalAddressQuery> m_query; // what it is asked, made once
     std::string m_address;                      // the last external address seen
     long m_pass = 0;
     long m_lastSearchPass = 0;

@@ -88,8 +88,9 @@ int WinsockCodeOfLookup(int gaiResult) {
 
 namespace platform {
 
-SOCKET CreateTcpSocket() {
-    SOCKET s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+SOCKET CreateTcpSocket(SocketMode mode) {
+    const int nonBlocking = mode == SocketMode::NonBlocking ? SOCK_NONBLOCK : 0;
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | nonBlocking, 0);
     if (s < 0) {
         SetLastErrorFromErrno();
         return INVALID_SOCKET;
@@ -135,7 +136,9 @@ bool ConnectIPv4(SOCKET s, std::uint32_t address, int port, std::chrono::millise
     // Connect without blocking, so that the socket's send time-out does not
     // cut the connect short, and wait for it within our own bound.
     const int flags = ::fcntl(s, F_GETFL);
-    ::fcntl(s, F_SETFL, flags | O_NONBLOCK);
+    const bool wasBlocking = (flags & O_NONBLOCK) == 0;
+    if (wasBlocking)
+        ::fcntl(s, F_SETFL, flags | O_NONBLOCK);
     int rc = ::connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
     int error = rc == 0 ? 0 : errno;
     if (error == EINPROGRESS) {
@@ -150,7 +153,8 @@ bool ConnectIPv4(SOCKET s, std::uint32_t address, int port, std::chrono::millise
         else if (ready < 0 || ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
             error = errno;
     }
-    ::fcntl(s, F_SETFL, flags);
+    if (wasBlocking)
+        ::fcntl(s, F_SETFL, flags);
     if (error != 0) {
         t_lastError = WinsockCodeOfErrno(error);
         return false;

@@ -32,15 +32,17 @@ int WinsockCodeOfLookup(int gaiResult);
 
 namespace platform {
 
+enum class SocketMode { Blocking, NonBlocking };
 // A TCP/IPv4 stream socket, or INVALID_SOCKET (last error set).
-SOCKET CreateTcpSocket();
+SOCKET CreateTcpSocket(SocketMode mode = SocketMode::Blocking);
 // Receive and send time-outs of the socket.
 void SetSocketTimeouts(SOCKET s, std::chrono::milliseconds timeout);
 // The first IPv4 address of the name, in network byte order; false with the
 // last error set when the name does not resolve.
 bool ResolveFirstIPv4(const std::string& name, std::uint32_t& address);
 // Connects within the time-out; false with the last error set (the
-// "invalid argument" code for a port outside 1..65535).
+// "invalid argument" code for a port outside 1..65535). The socket keeps
+// its mode.
 bool ConnectIPv4(SOCKET s, std::uint32_t address, int port, std::chrono::milliseconds timeout);
 // Sends all the bytes within the time-out: send() may take only part of them,
 // so the rest goes with further calls while time is left. Returns the count

@@ -10,6 +10,9 @@
 # gateway, and with the watch on and the tests' fake gateway answering
 # (tests/upnp/fake_gateway_main.cpp), asked for its external address once a
 # pass.
+# Each loop is measured side by side with inadyn, over the same stretch of
+# time: both idle almost all of it, so neither disturbs the other, and what
+# else the machine does at that moment weighs on both alike.
 # BUILD_DIR chooses the build folder (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +22,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 # no gateway is known, as at the real minute.
 INTERVAL_MS=${INTERVAL_MS:-300}
 INADYN_PERIOD=${INADYN_PERIOD:-1} # seconds between inadyn's checks
-PASSES=${PASSES:-100}           # idle passes measured for CPU time
+WINDOW=${WINDOW:-60}              # seconds over which CPU per idle pass is measured
 
 [ "$(id -u)" -eq 0 ] || { echo "run as root (network namespace)"; exit 1; }
 if ! command -v inadyn >/dev/null; then
@@ -33,17 +36,20 @@ source scripts/lib/inadyn.sh
 start_bench_scratch
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
-# CPU time of every thread of the process, in nanoseconds. service-idle-bench
-# tells its own on SIGUSR1 (into $work/cpu.PID), threads that ended included.
+# CPU time of every thread of the process, in nanoseconds, and the time it
+# was read at. service-idle-bench tells its own on SIGUSR1 (into
+# $work/cpu.PID), threads that ended included.
 cpu_ns() {
+  local at
+  at=$(date +%s%N)
   if [ -f "$work/cpu.$1" ]; then
     local lines
     lines=$(wc -l <"$work/cpu.$1")
     kill -USR1 "$1"
     wait_for 5 test "$(wc -l <"$work/cpu.$1")" -gt "$lines"
-    tail -1 "$work/cpu.$1" | awk '{ printf "%d", $2 }'
+    tail -1 "$work/cpu.$1" | awk -v at="$at" '{ printf "%d %s", $2, at }'
   else
-    cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'
+    cat /proc/"$1"/task/*/schedstat | awk -v at="$at" '{ sum += $1 } END { printf "%d %s", sum, at }'
   fi
 }
 wait_for() {
@@ -52,21 +58,36 @@ wait_for() {
 }
 # Sleeps the given seconds (fractions allowed).
 pause() { sleep "$1"; }
-# Resident memory after start and after ten passes, CPU per idle pass.
+# CPU per idle pass over WINDOW seconds, also written to $work/cpu-per-pass.NAME.
+measure_cpu() { # name pid period-seconds
+  local name=$1 pid=$2 period=$3 cpu0 cpu1 t0 t1
+  read -r cpu0 t0 <<<"$(cpu_ns "$pid")"
+  pause "$WINDOW"
+  read -r cpu1 t1 <<<"$(cpu_ns "$pid")"
+  awk -v c=$((cpu1 - cpu0)) -v d=$((t1 - t0)) -v p="$period" \
+    'BEGIN { printf "%.0f %.1f\n", c / (d / (p * 1e9)), d / (p * 1e9) }' >"$work/cpu-per-pass.$name"
+}
+# Resident memory after start and after ten passes; then CPU per idle pass,
+# measured at the same time as inadyn's.
 measure() { # name pid period-seconds
   local name=$1 pid=$2 period=$3
-  local start_rss ten_rss cpu0 cpu1 t0 t1 passes
+  local start_rss ten_rss cpu passes inadyn_cpu inadyn_passes
   start_rss=$(rss_kb "$pid")
   pause "$(awk -v p="$period" 'BEGIN { print 10 * p }')"
   ten_rss=$(rss_kb "$pid")
-  cpu0=$(cpu_ns "$pid"); t0=$(date +%s%N)
-  pause "$(awk -v p="$period" -v n="$PASSES" 'BEGIN { print n * p }')"
-  cpu1=$(cpu_ns "$pid"); t1=$(date +%s%N)
-  passes=$(awk -v d=$((t1 - t0)) -v p="$period" 'BEGIN { printf "%.1f", d / (p * 1e9) }')
+  measure_cpu inadyn "$inadyn" "$INADYN_PERIOD" &
+  local beside=$!
+  measure_cpu "$name" "$pid" "$period"
+  wait "$beside"
+  read -r cpu passes <"$work/cpu-per-pass.$name"
+  read -r inadyn_cpu inadyn_passes <"$work/cpu-per-pass.inadyn"
   printf '%-12s RSS after start %6d KiB, after 10 passes %6d KiB, CPU %8.1f us per idle pass (%s passes)\n' \
-    "$name" "$start_rss" "$ten_rss" "$(awk -v c=$((cpu1 - cpu0)) -v n="$passes" 'BEGIN { print c / n / 1000 }')" "$passes"
+    "$name" "$start_rss" "$ten_rss" "$(awk -v c="$cpu" 'BEGIN { print c / 1000 }')" "$passes"
+  printf '%-12s beside it: CPU %8.1f us per idle pass (%s passes)\n' \
+    inadyn "$(awk -v c="$inadyn_cpu" 'BEGIN { print c / 1000 }')" "$inadyn_passes"
   eval "${name//-/_}_rss=$ten_rss"
-  eval "${name//-/_}_cpu=$(awk -v c=$((cpu1 - cpu0)) -v n="$passes" 'BEGIN { print c / n }')"
+  eval "${name//-/_}_cpu=$cpu"
+  eval "${name//-/_}_inadyn_cpu=$inadyn_cpu"
 }
 
 # A namespace for the service: loopback carrying multicast (SSDP stays on
@@ -111,6 +132,18 @@ svc_rss=$(rss_kb $svc_pid)
 kill -TERM $svc_pid; wait $svc || true
 kill -TERM $svc_gateway 2>/dev/null || true; wait $svc_gateway 2>/dev/null || true
 
+echo "== inadyn in a namespace with loopback only, checking every ${INADYN_PERIOD} s (it runs beside each loop)"
+write_inadyn_conf "$work/inadyn.conf" "$INADYN_PERIOD" bench.example
+start_inadyn_stub
+ip netns exec "$netns" inadyn -n -l err -f "$work/inadyn.conf" --no-pidfile \
+  --cache-dir="$work/inadyn-cache" >"$work/inadyn.out" 2>&1 &
+inadyn=$!; pids+=($inadyn)
+sleep 1.5
+inadyn_start_rss=$(rss_kb $inadyn)
+pause "$(awk -v p="$INADYN_PERIOD" 'BEGIN { print 10 * p }')"
+inadyn_rss=$(rss_kb $inadyn)
+printf '%-12s RSS after start %6d KiB, after 10 passes %6d KiB\n' inadyn "$inadyn_start_rss" "$inadyn_rss"
+
 # The loop of service-idle-bench in a fresh namespace: variant name, watch
 # (on/off), gateway (yes/no), interval in ms.
 measure_loop() {
@@ -139,18 +172,9 @@ measure_loop watch-off off no "$INTERVAL_MS"
 measure_loop no-gateway on no "$INTERVAL_MS"
 measure_loop with-gateway on yes "$INTERVAL_MS"
 
-echo "== inadyn in a namespace with loopback only, checking every ${INADYN_PERIOD} s"
-write_inadyn_conf "$work/inadyn.conf" "$INADYN_PERIOD" bench.example
-start_inadyn_stub
-ip netns exec "$netns" inadyn -n -l err -f "$work/inadyn.conf" --no-pidfile \
-  --cache-dir="$work/inadyn-cache" >"$work/inadyn.out" 2>&1 &
-inadyn=$!; pids+=($inadyn)
-sleep 1.5
-measure inadyn $inadyn "$INADYN_PERIOD"
-
-echo "== Ratios (inadyn / Tessary), each loop against the same inadyn run"
+echo "== Ratios (inadyn / Tessary), each loop against inadyn measured beside it"
 for v in watch_off no_gateway with_gateway; do
-  eval "rss=\$${v}_rss cpu=\$${v}_cpu"
+  eval "rss=\$${v}_rss cpu=\$${v}_cpu inadyn_cpu=\$${v}_inadyn_cpu"
   awk -v v="$v" -v a="$inadyn_rss" -v b="$rss" -v ca="$inadyn_cpu" -v cb="$cpu" 'BEGIN {
     printf "%-13s resident memory after ten passes %.2f, CPU per idle pass %.2f (Tessary %.2f ms an hour at one pass a minute, inadyn %.2f ms)\n", v, a / b, ca / cb, cb * 60 / 1e6, ca * 60 / 1e6
   }'

@@ -24,24 +24,37 @@ std::optional<std::string> ParseExternalAddress(const HttpReply& reply) {
     return text;
 }
 
-ExternalAddressAnswer ReadExternalAddress(const std::string& controlUrl,
-                                          const std::string& serviceType,
-                                          const GatewaySearchLimits& limits, SteadyTime deadline,
-                                          const CCancelSignal& cancel) {
+ExternalAddressQuery PrepareExternalAddressQuery(const std::string& controlUrl,
+                                                 const std::string& serviceType) {
+    ExternalAddressQuery query;
+    query.control = ParseLocalHttpUrl(controlUrl);
+    if (query.control)
+        query.request = SoapActionRequest(*query.control, serviceType, "GetExternalIPAddress");
+    return query;
+}
+
+ExternalAddressAnswer SendExternalAddressQuery(const ExternalAddressQuery& query,
+                                               const GatewaySearchLimits& limits,
+                                               SteadyTime deadline, const CCancelSignal& cancel) {
     using Kind = ExternalAddressAnswer::Kind;
-    std::optional<LocalHttpUrl> control = ParseLocalHttpUrl(controlUrl);
-    if (!control)
+    if (!query.control)
         return {};
-    std::optional<std::string> request =
-        SoapActionRequest(*control, serviceType, "GetExternalIPAddress");
-    if (!request)
+    if (!query.request)
         return {Kind::Garbage, {}};
     std::optional<HttpReply> reply =
-        HttpExchange(*control, *request, limits.maxReplyBytes, deadline, cancel);
+        HttpExchange(*query.control, *query.request, limits.maxReplyBytes, deadline, cancel);
     if (!reply)
         return {};
     std::optional<std::string> address = ParseExternalAddress(*reply);
     if (!address)
         return {Kind::Garbage, {}};
     return {Kind::Address, std::move(*address)};
+}
+
+ExternalAddressAnswer ReadExternalAddress(const std::string& controlUrl,
+                                          const std::string& serviceType,
+                                          const GatewaySearchLimits& limits, SteadyTime deadline,
+                                          const CCancelSignal& cancel) {
+    return SendExternalAddressQuery(PrepareExternalAddressQuery(controlUrl, serviceType), limits,
+                                    deadline, cancel);
 }

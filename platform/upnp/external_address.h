@@ -22,8 +22,22 @@ struct ExternalAddressAnswer {
 // (which gateways answer while their WAN link is down); nothing otherwise.
 std::optional<std::string> ParseExternalAddress(const HttpReply& reply);
 
-// Asks the connection service at controlUrl once. NoAnswer for a control URL
-// that is not one of the local network's.
+// One connection service's GetExternalIPAddress, made once and sent as often
+// as the address is wanted (the gateway watch asks on every pass).
+struct ExternalAddressQuery {
+    std::optional<LocalHttpUrl> control; // none: not one of the local network's
+    std::optional<std::string> request;  // none: a service type that cannot be sent
+};
+ExternalAddressQuery PrepareExternalAddressQuery(const std::string& controlUrl,
+                                                 const std::string& serviceType);
+
+// Sends the query once. NoAnswer for a control URL that is not one of the
+// local network's, Garbage for a service type that cannot be sent.
+ExternalAddressAnswer SendExternalAddressQuery(const ExternalAddressQuery& query,
+                                               const GatewaySearchLimits& limits,
+                                               SteadyTime deadline, const CCancelSignal& cancel);
+
+// Prepares and sends the query for the connection service at controlUrl.
 ExternalAddressAnswer ReadExternalAddress(const std::string& controlUrl,
                                           const std::string& serviceType,
                                           const GatewaySearchLimits& limits, SteadyTime deadline,

@@ -138,14 +138,18 @@ WaitResult WaitFor(int fd, short events, SteadyTime deadline, const CCancelSigna
 }
 
 bool SendAll(SOCKET s, std::string_view data, SteadyTime deadline, const CCancelSignal& cancel) {
+    // A request fits a new connection's send buffer: try first, wait only
+    // when there is no room.
     while (!data.empty()) {
-        if (WaitFor(s, POLLOUT, deadline, cancel) != WaitResult::Ready)
+        if (cancel.Raised())
             return false;
         ssize_t sent = ::send(s, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno != EAGAIN && errno != EINTR)
             return false;
         if (sent > 0)
             data.remove_prefix(static_cast<std::size_t>(sent));
+        else if (WaitFor(s, POLLOUT, deadline, cancel) != WaitResult::Ready)
+            return false;
     }
     return true;
 }
@@ -228,7 +232,8 @@ std::optional<HttpReply> HttpExchange(const LocalHttpUrl& url, std::string_view 
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || cancel.Raised())
         return std::nullopt;
-    SOCKET s = platform::CreateTcpSocket();
+    // Non-blocking throughout: every wait is a poll bounded by the deadline.
+    SOCKET s = platform::CreateTcpSocket(platform::SocketMode::NonBlocking);
     if (s == INVALID_SOCKET)
         return std::nullopt;
     std::optional<HttpReply> reply;
