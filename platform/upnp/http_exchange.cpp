@@ -154,6 +154,22 @@ bool SendAll(SOCKET s, std::string_view data, SteadyTime deadline, const CCancel
     return true;
 }
 
+// The device closes after its reply (the request says "Connection: close").
+// Letting it close first leaves the connection's closing state with it, as
+// with any server that closes; a device that keeps the connection open costs
+// at most kPeerCloseWait.
+constexpr std::chrono::milliseconds kPeerCloseWait{100};
+
+void AwaitPeerClose(SOCKET s, SteadyTime deadline, const CCancelSignal& cancel) {
+    const SteadyTime until = std::min(deadline, std::chrono::steady_clock::now() + kPeerCloseWait);
+    char ignored[256];
+    while (WaitFor(s, POLLIN, until, cancel) == WaitResult::Ready) {
+        const ssize_t received = ::recv(s, ignored, sizeof ignored, MSG_DONTWAIT);
+        if (received == 0 || (received < 0 && errno != EAGAIN && errno != EINTR))
+            return;
+    }
+}
+
 std::optional<HttpReply> ReceiveReply(SOCKET s, std::size_t maxBytes, SteadyTime deadline,
                                       const CCancelSignal& cancel) {
     std::string raw;
@@ -173,6 +189,8 @@ std::optional<HttpReply> ReceiveReply(SOCKET s, std::size_t maxBytes, SteadyTime
         HttpReply reply;
         switch (ParseHttpReply(raw, closed, reply)) {
         case HttpReplyState::Complete:
+            if (!closed)
+                AwaitPeerClose(s, deadline, cancel);
             return reply;
         case HttpReplyState::Invalid:
             return std::nullopt;

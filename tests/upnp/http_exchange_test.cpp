@@ -4,7 +4,12 @@
 #include "platform/upnp/http_exchange.h"
 #include "tests/upnp/fake_gateway.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -108,6 +113,40 @@ TEST(HttpExchange, ReadsWholeRepliesPlainOrChunked) {
         EXPECT_EQ(reply->status, 200);
         EXPECT_EQ(reply->body, device.DescriptionXml());
     }
+}
+
+// A device that keeps the connection open after a whole reply (although
+// asked to close it) is waited for only briefly, never up to the deadline.
+TEST(HttpExchange, AWholeReplyIsTakenSoonAlthoughTheDeviceKeepsTheConnection) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::thread device([listener] {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        char request[4096];
+        (void)!::recv(connection, request, sizeof request, 0);
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+        (void)!::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+        std::this_thread::sleep_for(3s); // and never closes meanwhile
+        ::close(connection);
+    });
+    const LocalHttpUrl url = UrlOf("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    CCancelSignal cancel;
+    const auto start = Clock::now();
+    const std::optional<HttpReply> reply =
+        HttpExchange(url, HttpRequest("GET", url), 64 * 1024, start + 5s, cancel);
+    const auto took = Clock::now() - start;
+    device.join();
+    ::close(listener);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->body, "ok");
+    EXPECT_LT(took, 1s);
 }
 
 TEST(HttpExchange, GivesUpOnRepliesBeyondTheLimitAtOnce) {
