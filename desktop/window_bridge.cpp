@@ -6,8 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <sched.h>
 #include <mutex>
+#include <sched.h>
 #include <vector>
 
 // Lock order: a sender posts while holding State::mutex (Qt then takes its
@@ -129,9 +129,9 @@ void CWindowBridge::SendMessage(unsigned message, std::uintptr_t wParam, std::in
     auto& waiting = m_state->waiting;
     std::erase_if(waiting, [](const std::weak_ptr<Ticket>& w) { return w.expired(); });
     waiting.push_back(ticket);
+    m_state->posted.fetch_add(1, std::memory_order_relaxed); // counted before it can be handled
     QCoreApplication::postEvent(m_state->mailbox,
                                 new BridgeEvent(m_state, ticket, message, wParam, lParam));
-    m_state->posted.fetch_add(1, std::memory_order_relaxed);
     lock.unlock();
 
     std::unique_lock wait(ticket->mutex);

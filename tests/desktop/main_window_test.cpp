@@ -641,14 +641,17 @@ private slots:
         const std::string retry2 = "Retrying failed update (retry 2), updating hosts.\r\n";
         QTRY_VERIFY_WITH_TIMEOUT(programLog().find(retry1) != std::string::npos, 5000);
         QVERIFY(sinceRun.elapsed() >= 300 - 20);
-        sinceRun.restart();
         QVERIFY(WaitUntilRunsEnd(*frame));
         QVERIFY2(saysNextTry(frame->PaneText()), qPrintable(frame->PaneText()));
+        QCOMPARE(frame->Retry().NextRetry(), 2);
+        QCOMPARE(frame->Retry().Wait(), std::chrono::milliseconds(600)); // the wait has doubled
+        const auto secondDue = frame->Retry().DueAt();
 
         corvex::Server server({ServerAccount({{"home.example", "A", "home", ""}})});
         QVERIFY(server.Start(port));
         QTRY_VERIFY_WITH_TIMEOUT(programLog().find(retry2) != std::string::npos, 5000);
-        QVERIFY(sinceRun.elapsed() >= 600 - 20); // the wait has doubled
+        // Never early; seen late only by the time the log takes to be looked at.
+        QVERIFY(std::chrono::steady_clock::now() >= secondDue);
         QVERIFY(WaitUntilRunsEnd(*frame));
         QCOMPARE(frame->PaneText(), QStringLiteral("Logged out"));
         QCOMPARE(frame->Tray().Tooltip(), caption);
