@@ -96,6 +96,17 @@ bool CGatewayWatch::ExternalAddressChanged(bool adaptersChanged) {
     // A search that just ended has asked the gateway already.
     if (!seen && m_gateway != nullptr)
         seen = AskExternalAddress();
+    return NoteAddress(seen);
+}
+
+bool CGatewayWatch::LateAnswerChanged() {
+    if (m_ask == nullptr || !m_ask->WaitFor(std::chrono::milliseconds(0)))
+        return false;
+    const std::shared_ptr<CExternalAddressAsk> late = std::move(m_ask);
+    return NoteAddress(Weigh(late->answer));
+}
+
+bool CGatewayWatch::NoteAddress(const std::optional<std::string>& seen) {
     if (!seen)
         return false;
     if (m_address.empty() || *seen == m_address) {
@@ -180,7 +191,7 @@ std::optional<std::string> CGatewayWatch::AskExternalAddress() {
         return seen;
     }
     if (!ask->WaitFor(m_answerWait)) {
-        m_ask = std::move(ask); // weighed on the next pass
+        m_ask = std::move(ask); // weighed by LateAnswerChanged, or on the next pass
         return seen;
     }
     if (std::optional<std::string> now = Weigh(ask->answer))

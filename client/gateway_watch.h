@@ -39,6 +39,13 @@ public:
     // garbage answer: false.
     bool ExternalAddressChanged(bool adaptersChanged);
 
+    // For a caller that does not wait for the answer (answerWait 0) and looks
+    // again soon instead: whether the pass's ask is still to be weighed, and
+    // the weighing of an answer that has come meanwhile, true when it shows
+    // a changed external address (false while the ask is under way).
+    bool AnswerPending() const { return m_ask != nullptr; }
+    bool LateAnswerChanged();
+
     // Longest an ask of the external address may take.
     static constexpr std::chrono::milliseconds kAnswerTimeout{2000};
 
@@ -54,6 +61,8 @@ private:
     // This pass's answer: a late one from the last pass, or this pass's own.
     std::optional<std::string> AskExternalAddress();
     std::optional<std::string> Weigh(const ExternalAddressAnswer& answer);
+    // Remembers what a pass saw; true (and logged) when it is a change.
+    bool NoteAddress(const std::optional<std::string>& seen);
     void LogGatewayFound();
     void LogGatewayLost();
 

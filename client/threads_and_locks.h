@@ -3,8 +3,9 @@
 //
 // Threads
 // - UI thread (desktop): the window, the tree, the dialogs, the timer's pass
-//   (adapters, then the gateway's external address, waited for at most
-//   kGatewayAnswerWait), and every message a run sends through the bridge.
+//   (adapters, then the ask of the gateway's external address, whose answer
+//   a poll timer looks for without waiting), and every message a run sends
+//   through the bridge.
 // - Run worker (CRunScheduler, one per window): runs updates and retrievals
 //   one at a time; reports through the window bridge (CWindowBridge), which
 //   blocks the worker until the UI thread has handled the message or the
@@ -15,7 +16,8 @@
 // - Gateway threads: CGatewaySearch's own thread (the Internet Gateway dialog,
 //   and CGatewayWatch's searches), whose callbacks the dialog turns into
 //   queued calls; and CGatewayWatch's detached thread per external-address
-//   ask, which a later pass takes up if it answered late.
+//   ask, which the desktop's poll (or the service's next pass) takes up
+//   when it answered after its pass stopped waiting.
 // - Signals, desktop (session_end.cpp): the handler writes a byte to a socket
 //   pair and nothing else; the UI thread reads it through a QSocketNotifier.
 // - Service: the main thread reads the control signals from a signalfd (they

@@ -232,10 +232,7 @@ void CMainFrame::RestoreWindow() {
     BringBackDialogs();
 }
 
-void CMainFrame::BringBackDialogs() {
-    // The window manager minimised the open dialogs with the window; left
-    // there, a modal one would block every click on the window unseen.
-    // Outer dialogs first, so the innermost ends on top with the focus.
+std::vector<QWidget*> CMainFrame::OpenDialogs() const {
     std::vector<std::pair<int, QWidget*>> dialogs; // (depth below this window, dialog)
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget == this || !widget->isVisible())
@@ -245,7 +242,17 @@ void CMainFrame::BringBackDialogs() {
     }
     std::stable_sort(dialogs.begin(), dialogs.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [depth, dialog] : dialogs) {
+    std::vector<QWidget*> outerFirst;
+    for (const auto& [depth, dialog] : dialogs)
+        outerFirst.push_back(dialog);
+    return outerFirst;
+}
+
+void CMainFrame::BringBackDialogs() {
+    // The open dialogs went to the tray with the window; left there, a
+    // modal one would block every click on the window unseen. Outer dialogs
+    // first, so the innermost ends on top with the focus.
+    for (QWidget* dialog : OpenDialogs()) {
         dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
         dialog->show();
         dialog->raise();
@@ -266,8 +273,13 @@ void CMainFrame::changeEvent(QEvent* event) {
 
 void CMainFrame::HideWhenMinimised() {
     // Without a tray to come back from, the window stays in the task bar.
-    if (isMinimized() && m_tray.IsShownInTray())
-        hide();
+    if (!isMinimized() || !m_tray.IsShownInTray())
+        return;
+    // The open dialogs go along, whether or not the window manager minimises
+    // a window's dialogs with it (not every one does, nor always in time).
+    for (QWidget* dialog : OpenDialogs())
+        dialog->showMinimized();
+    hide();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

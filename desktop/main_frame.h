@@ -112,6 +112,7 @@ private:
     void RunFirstRunSequence();
     void HideWhenMinimised();
     void BringBackDialogs(); // the dialogs that went to the tray with the window
+    std::vector<QWidget*> OpenDialogs() const; // shown, under this window, outer first
     // The exit confirmation of the close handling; false keeps the program running.
     bool ConfirmExit();
 
@@ -155,6 +156,9 @@ private:
     std::chrono::milliseconds RetryLeft() const;
     void RetryFailedUpdate();
     void CancelRetry();
+    // The timer's pass, and the gateway's answer looked for after it.
+    void CheckAddresses();
+    void WeighLateGatewayAnswer();
 
     CSharedData& m_data;
     CHostTreeCtrl* m_tree = nullptr;
@@ -168,6 +172,8 @@ private:
     CServiceWork m_serviceWork;
     std::unique_ptr<CDataFolderNotice> m_dataFolderNotice; // the box when saves fail
     std::unique_ptr<CGatewayWatch> m_gatewayWatch; // asked on each timer pass
+    QTimer m_gatewayAnswerPoll; // looks for the pass's answer without waiting for it
+    bool m_passStartedUpdate = false; // the last pass started a run already
     std::shared_ptr<CWindowBridge> m_bridge;
     std::unique_ptr<CRunScheduler> m_runs;
     std::map<unsigned, QAction*> m_actions; // menu items by command

@@ -19,10 +19,11 @@ constexpr int kAddressTimer = 1;
 constexpr int kRetryTimer = 2;
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kAddressCheckPeriod{60000};
-// How long the timer's pass waits on the user-interface thread for the
-// gateway's answer (a gateway on the local network answers in a few ms); a
-// later answer is weighed on the next pass.
-constexpr std::chrono::milliseconds kGatewayAnswerWait{250};
+// The timer's pass never waits on the user-interface thread for the
+// gateway: its answer (a few ms on the local network, at most the ask's
+// time-out from a slow device) is looked for this often until it comes.
+constexpr std::chrono::milliseconds kGatewayAnswerWait{0};
+constexpr std::chrono::milliseconds kGatewayAnswerPoll{10};
 } // namespace
 
 StatusAction StatusActionFor(unsigned statusId) {
@@ -51,6 +52,9 @@ void CMainFrame::StartTimer() {
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] { OnTimer(kRetryTimer); });
+    m_gatewayAnswerPoll.setSingleShot(true);
+    m_gatewayAnswerPoll.setInterval(kGatewayAnswerPoll);
+    connect(&m_gatewayAnswerPoll, &QTimer::timeout, this, [this] { WeighLateGatewayAnswer(); });
 }
 
 bool CMainFrame::RestartServiceInstead() {
@@ -208,12 +212,32 @@ void CMainFrame::OnTimer(int timerId) {
             ArmRetryTimer();
         return;
     }
-    if (timerId != kAddressTimer)
-        return;
+    if (timerId == kAddressTimer)
+        CheckAddresses();
+}
+
+void CMainFrame::CheckAddresses() {
     // Checked first, so the remembered list (and the gateway's address)
     // follows the addresses even while automatic updates are off.
-    if (AddressesChangedThisPass(m_gatewayWatch.get()) && m_data.options.m_autoRefresh != 0)
+    m_passStartedUpdate =
+        AddressesChangedThisPass(m_gatewayWatch.get()) && m_data.options.m_autoRefresh != 0;
+    if (m_passStartedUpdate)
         RunNow(RunKind::Update);
+    if (m_gatewayWatch != nullptr && m_gatewayWatch->AnswerPending())
+        m_gatewayAnswerPoll.start();
+}
+
+void CMainFrame::WeighLateGatewayAnswer() {
+    const bool changed = m_gatewayWatch->LateAnswerChanged();
+    if (m_gatewayWatch->AnswerPending()) {
+        m_gatewayAnswerPoll.start();
+        return;
+    }
+    // One run a pass: a changed adapter may have started it already.
+    if (changed && !m_passStartedUpdate && m_data.options.m_autoRefresh != 0) {
+        m_passStartedUpdate = true;
+        RunNow(RunKind::Update);
+    }
 }
 
 bool CMainFrame::EndRuns(std::chrono::milliseconds budget) {

@@ -2,15 +2,22 @@
 // program runs in a network namespace of its own whose only interface is
 // loopback: SSDP multicasts and every connection stay inside it. Where the
 // namespace cannot be made (no root), every test is skipped.
+#include "client/adapters.h"
+#include "client/logger.h"
+#include "client/password_digest.h"
 #include "client/shared_data.h"
+#include "config/settings_file.h"
 #include "desktop/main_frame.h"
 #include "resources/resource_ids.h"
 #include "tests/desktop/routers_dlg_probe.h"
+#include "tests/desktop/run_waits.h"
 #include "tests/upnp/fake_gateway.h"
 #include "tests/upnp/private_network.h"
+#include "tools/corvex_server/corvex_server.h"
 
 #include <QElapsedTimer>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -40,6 +47,7 @@ public:
                            [](const auto& device) { return device->Started(); });
     }
     const CFakeHttpDevice& Device(std::size_t i) const { return *m_devices[i]; }
+    CFakeHttpDevice& Device(std::size_t i) { return *m_devices[i]; }
     const CFakeSsdpResponder& Responder() const { return *m_responder; }
 
 private:
@@ -92,6 +100,21 @@ ShownGateway ShowModalGatewayDialog(const std::function<void()>& open) {
     watch.start(20);
     open();
     return shown;
+}
+
+corvex::Account DemoServerAccount() {
+    corvex::Account demo;
+    demo.userName = "demo";
+    demo.passwordDigest = PasswordDigest("demo");
+    demo.serial = "1a2b3c";
+    demo.hosts = {{"home.corvex.example", "A", "home", ""}};
+    return demo;
+}
+
+QString ProgramLog() {
+    QFile log(QString::fromStdString(CLogger::ProgramLogPath()));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).remove('\r')
+                                         : QString();
 }
 
 const QStringList kTwoMappingLines = {"TCP 8080 \u2192 192.168.1.20:80 (Web server)",
@@ -166,6 +189,14 @@ public:
         : m_isolated(isolated), m_reason(std::move(reason)) {}
 
 private slots:
+    // The windows made here keep their files away from the machine's own
+    // data folder (which need not exist, nor be usable).
+    void initTestCase() {
+        QVERIFY(m_appData.isValid());
+        qputenv("TESSARY_COMMON_APPDATA", m_appData.path().toLocal8Bit());
+        CreateDataFolder();
+    }
+
     void init() {
         if (!m_isolated)
             QSKIP(qPrintable("no private network namespace for the discovery tests (" + m_reason +
@@ -255,6 +286,79 @@ private slots:
         QCOMPARE(shown.externalAddress, QString("External address: 203.0.113.5"));
     }
 
+    // The window's one-minute pass asks the gateway without waiting for it:
+    // a slow answer holds neither the pass nor the window, and a changed
+    // address still starts one run as soon as the answer comes. Adapters and
+    // gateway changing in the same pass start one run between them.
+    void timerPassNeverWaitsForTheGatewayAndAChangeRunsOnce() {
+        qputenv("TESSARY_GATEWAY_WATCH", "on");
+        corvex::Server server{{DemoServerAccount()}};
+        QVERIFY(server.Start());
+        FakeNetwork network({Gateway()});
+        QVERIFY(network.Ready());
+        CAdapterList adapters{{"eth0", "192.168.1.20"}};
+        SetAdapterSource([&adapters] { return adapters; });
+
+        CSharedData data;
+        data.options.m_showWelcome = 0;
+        data.options.m_autoRefresh = 1;
+        data.accounts.Add(CAccount(data.accounts, "demo", PasswordDigest("demo"), "127.0.0.1",
+                                   server.Port()));
+        CHost host;
+        host.m_hostName = "home.corvex.example";
+        host.m_accountId = data.accounts[0].m_accountId;
+        host.m_hostType = "A";
+        host.m_group = "home";
+        data.hosts.Add(host);
+        auto frame = std::make_unique<CMainFrame>(data);
+        frame->Create();
+        QVERIFY(WaitUntilRunsEnd(*frame));
+        const QString found = "Found Internet gateway \"Fakeway 3000\" at 127.0.0.1:" +
+                              QString::number(network.Device(0).Port()) +
+                              ", external IP 203.0.113.5.\n";
+        // The search runs beside the passes; a pass takes up what it found.
+        QTRY_VERIFY_WITH_TIMEOUT((frame->OnTimer(1), ProgramLog().contains(found)),
+                                 kSearchLimitMs);
+        QVERIFY(WaitUntilRunsEnd(*frame));
+        const int before = server.ConnectionCount();
+
+        const std::chrono::milliseconds slow{400};
+        network.Device(0).SetAddressDelay(slow);
+        network.Device(0).SetExternalAddress("203.0.113.9");
+        QElapsedTimer pass;
+        pass.start();
+        frame->OnTimer(1);
+        qInfo("the pass took %lld ms against a gateway answering in %lld ms", pass.elapsed(),
+              static_cast<long long>(slow.count()));
+        QVERIFY(pass.elapsed() < 100);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ProgramLog().contains("Gateway's external IP changed from 203.0.113.5 to "
+                                  "203.0.113.9.\n"),
+            3000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.ConnectionCount() - before, 1, 3000);
+        QVERIFY(WaitUntilRunsEnd(*frame));
+
+        // Unchanged since: no run.
+        frame->OnTimer(1);
+        QTest::qWait(static_cast<int>(slow.count()) + 300);
+        QVERIFY(WaitUntilRunsEnd(*frame));
+        QCOMPARE(server.ConnectionCount() - before, 1);
+
+        // Both change in one pass: one run.
+        network.Device(0).SetExternalAddress("203.0.113.77");
+        adapters = {{"eth0", "192.168.1.21"}};
+        frame->OnTimer(1);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgramLog().contains("to 203.0.113.77.\n"), 3000);
+        QTest::qWait(300);
+        QVERIFY(WaitUntilRunsEnd(*frame));
+        QCOMPARE(server.ConnectionCount() - before, 2);
+
+        frame.reset(); // abandons the search the adapters' change started
+        QTRY_COMPARE_WITH_TIMEOUT(RunningAbandonedSearches(), std::size_t(0), kSearchLimitMs);
+        SetAdapterSource({});
+        qputenv("TESSARY_GATEWAY_WATCH", "off");
+    }
+
     void closingDuringDiscoveryAbandonsTheSearch() {
         FakeNetwork network({Gateway()});
         QVERIFY(network.Ready());
@@ -299,6 +403,7 @@ private slots:
     }
 
 private:
+    QTemporaryDir m_appData;
     bool m_isolated;
     QString m_reason;
 };

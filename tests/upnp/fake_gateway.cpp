@@ -263,6 +263,10 @@ void CFakeHttpDevice::Answer(int connection) {
                 m_config.chunked ? Chunked(DescriptionXml()) : Reply("200 OK", DescriptionXml()));
     } else if (request.rfind("POST ", 0) == 0 &&
                request.find("#GetExternalIPAddress\"") != std::string::npos) {
+        const auto answerAt =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(m_addressDelayMs);
+        while (std::chrono::steady_clock::now() < answerAt && !m_stop.Raised())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         SendAll(connection, AddressReply());
     } else if (request.rfind("POST ", 0) == 0) {
         int index = RequestedIndex(request);

@@ -9,6 +9,7 @@
 #include "platform/upnp/cancel_signal.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -89,6 +90,9 @@ public:
     // GetExternalIPAddress requests answered.
     int AddressRequests() const { return m_addressRequests; }
     void SetExternalAddress(const std::string& address);
+    // From now on GetExternalIPAddress is answered this much later (a slow
+    // device), or sooner when the device stops.
+    void SetAddressDelay(std::chrono::milliseconds delay) { m_addressDelayMs = delay.count(); }
     // The description Serve sends.
     std::string DescriptionXml() const;
 
@@ -101,6 +105,7 @@ private:
     int m_port = 0;
     std::atomic<int> m_requests{0};
     std::atomic<int> m_addressRequests{0};
+    std::atomic<long long> m_addressDelayMs{0};
     std::mutex m_addressLock; // the external address changes while the device serves
 };
 
