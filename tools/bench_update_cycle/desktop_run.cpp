@@ -94,7 +94,7 @@ void BenchDesktopRuns(int port, const std::vector<int>& counts) {
                 "plus one bare hand-over per status message\n");
     std::printf("%6s %8s %10s %12s %10s %11s %6s\n", "hosts", "messages", "service ms",
                 "hand-overs ms", "floor ms", "desktop ms", "ratio");
-    std::vector<double> desktopTimes;
+    std::vector<double> desktopTimes, floorTimes;
     for (int count : counts) {
         CSharedData data;
         data.options.m_showWelcome = 0;
@@ -112,7 +112,7 @@ void BenchDesktopRuns(int port, const std::vector<int>& counts) {
         UpdateHostsProc(&counter, data);
         Best service, handOvers, desktop;
         QObject receiver;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < 7; ++round) {
             const auto start = Clock::now();
             UpdateHostsProc(nullptr, data);
             service.Take(Millis(Clock::now() - start));
@@ -124,12 +124,16 @@ void BenchDesktopRuns(int port, const std::vector<int>& counts) {
         std::printf("%6d %8d %10.2f %12.2f %10.2f %11.2f %6.2f\n", count, counter.count + 1,
                     service.value, handOvers.value, floor, desktop.value, desktop.value / floor);
         desktopTimes.push_back(desktop.value);
+        floorTimes.push_back(floor);
         frame.EndRuns(std::chrono::milliseconds(1000));
     }
     if (desktopTimes.size() >= 2) {
         const size_t last = desktopTimes.size() - 1;
-        std::printf("desktop, %d hosts against %d: %.2f times the time\n", counts[last],
-                    counts[last - 1], desktopTimes[last] / desktopTimes[last - 1]);
+        // The floor's own growth beside it: what the machine makes of the
+        // larger run (caches, memory) before the window does anything.
+        std::printf("desktop, %d hosts against %d: %.2f times the time (its floor %.2f times)\n",
+                    counts[last], counts[last - 1], desktopTimes[last] / desktopTimes[last - 1],
+                    floorTimes[last] / floorTimes[last - 1]);
     }
     SelectStringTable(previousTable);
 }
