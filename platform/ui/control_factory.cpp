@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace {
 
@@ -194,4 +195,48 @@ void TakeOverControl(QWidget* replacement, QWidget* original) {
         replacement->hide();
     else if (original->parentWidget() != nullptr && original->parentWidget()->isVisible())
         replacement->show();
+}
+
+namespace {
+// A static's text or a check box's or radio button's, on one line from the
+// left edge of its place.
+bool IsOneLineLeftText(const DialogControl& control) {
+    const bool text = control.kind == ControlKind::Text && control.cy < kTwoLinesDlu &&
+                      !Has(control, StaticRight) && !Has(control, StaticCenter);
+    const bool box =
+        control.kind == ControlKind::AutoCheckBox || control.kind == ControlKind::AutoRadioButton;
+    return (text || box) && control.text != nullptr && *control.text != '\0';
+}
+
+// Where the room to the right of place ends: the nearest left edge of a
+// shown control that shares some of its rows, or the dialog's edge.
+int RoomEnd(const QRect& place, const std::vector<QWidget*>& controls, const QWidget* self,
+            int dialogWidth) {
+    int end = dialogWidth;
+    for (const QWidget* other : controls) {
+        if (other == self || other->isHidden())
+            continue;
+        const QRect rect = other->geometry();
+        const bool sharesRows = rect.top() <= place.bottom() && rect.bottom() >= place.top();
+        if (sharesRows && rect.left() > place.left())
+            end = std::min(end, rect.left());
+    }
+    return end;
+}
+} // namespace
+
+void WidenCutOffLabels(const DialogTemplate& dialog, const std::vector<QWidget*>& controls,
+                       int dialogWidth) {
+    for (std::size_t i = 0; i < dialog.controls.size() && i < controls.size(); ++i) {
+        QWidget* label = controls[i];
+        if (!IsOneLineLeftText(dialog.controls[i]))
+            continue;
+        QRect place = label->geometry();
+        const int wanted = label->sizeHint().width();
+        if (wanted <= place.width())
+            continue;
+        const int room = RoomEnd(place, controls, label, dialogWidth) - place.left();
+        place.setWidth(std::max(place.width(), std::min(wanted, room)));
+        label->setGeometry(place);
+    }
 }

@@ -62,7 +62,8 @@ void CDialog::Build() {
         }
     }
     BuildRadioGroups();
-    LinkBuddies();
+    LinkBuddies(); // before measuring the labels: a mnemonic's "&" takes no room then
+    WidenCutOffLabels(*m_template, m_controls, width());
     ChainTabOrder();
 }
 

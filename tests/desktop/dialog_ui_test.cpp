@@ -210,6 +210,45 @@ private slots:
         QCOMPARE(namedSize, 8);
     }
 
+    // The template's labels are as wide as their text at 8 points; at an
+    // 11-point desktop font "Update Server:" lost its colon. A label grows
+    // into the free room beside it, never over its field.
+    void labelsKeepTheirWholeTextAtALargerFont() {
+        const QFont desktop = QGuiApplication::font();
+        QFont larger = desktop;
+        larger.setPointSize(11);
+        QApplication::setFont(larger);
+        CDialog dialog(IDD_ACCOUNT_PROPERTIES);
+        QApplication::setFont(desktop);
+        const QStringList texts = {"&User Name:", "&Password:", "Update &Server:", "Update Por&t:"};
+        const QList<int> fields = {1009, 1010, 1011, 1012};
+        int checked = 0;
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!texts.contains(label->text()))
+                continue;
+            ++checked;
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+            for (int field : fields)
+                QVERIFY2(!label->geometry().intersects(dialog.GetDlgItem(field)->geometry()),
+                         qPrintable(label->text()));
+        }
+        QCOMPARE(checked, texts.size());
+    }
+
+    // A label (or check box, or radio button) grown to show its whole text:
+    // only to the right, no further
+    // than its text needs, and over no control that takes input.
+    static void CheckWidenedLabel(const CDialog& dialog, const QWidget* label,
+                                  const QRect& expected, const QString& where) {
+        QCOMPARE(label->geometry().topLeft(), expected.topLeft());
+        QCOMPARE(label->height(), expected.height());
+        QVERIFY2(label->width() <= label->sizeHint().width(), qPrintable(where));
+        for (const QWidget* other : dialog.Controls())
+            if (other != label && other->focusPolicy() != Qt::NoFocus &&
+                other->isVisibleTo(&dialog))
+                QVERIFY2(!label->geometry().intersects(other->geometry()), qPrintable(where));
+    }
+
     void everyTemplateBuildsItsControls_data() {
         QTest::addColumn<int>("templateId");
         for (const DialogTemplate& t : AllDialogTemplates())
@@ -235,6 +274,10 @@ private slots:
                 QCOMPARE(w->geometry(), QRect(expected.topLeft(), QSize(32, 32)));
             else if (c.kind == ControlKind::DropDownList)
                 QCOMPARE(w->geometry().topLeft(), expected.topLeft());
+            else if ((qobject_cast<QLabel*>(w) != nullptr || qobject_cast<QCheckBox*>(w) != nullptr ||
+                      qobject_cast<QRadioButton*>(w) != nullptr) &&
+                     w->width() > expected.width())
+                CheckWidenedLabel(dialog, w, expected, where);
             else
                 QCOMPARE(w->geometry(), expected);
             QCOMPARE(w->isVisibleTo(&dialog), (c.style & ControlHidden) == 0);
