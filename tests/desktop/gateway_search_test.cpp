@@ -102,15 +102,6 @@ ShownGateway ShowModalGatewayDialog(const std::function<void()>& open) {
     return shown;
 }
 
-corvex::Account DemoServerAccount() {
-    corvex::Account demo;
-    demo.userName = "demo";
-    demo.passwordDigest = PasswordDigest("demo");
-    demo.serial = "1a2b3c";
-    demo.hosts = {{"home.corvex.example", "A", "home", ""}};
-    return demo;
-}
-
 QString ProgramLog() {
     QFile log(QString::fromStdString(CLogger::ProgramLogPath()));
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).remove('\r')
@@ -292,7 +283,7 @@ private slots:
     // gateway changing in the same pass start one run between them.
     void timerPassNeverWaitsForTheGatewayAndAChangeRunsOnce() {
         qputenv("TESSARY_GATEWAY_WATCH", "on");
-        corvex::Server server{{DemoServerAccount()}};
+        corvex::Server server{{corvex::DemoAccount({{"home.corvex.example", "A", "home", ""}})}};
         QVERIFY(server.Start());
         FakeNetwork network({Gateway()});
         QVERIFY(network.Ready());

@@ -28,15 +28,6 @@ constexpr auto kInterval = 200ms;
 // A search (discovery, twice it at worst, and reading) and a few passes.
 constexpr auto kSearchAndPasses = 8s;
 
-corvex::Account DemoAccount() {
-    corvex::Account demo;
-    demo.userName = "demo";
-    demo.passwordDigest = PasswordDigest("demo");
-    demo.serial = "1a2b3c";
-    demo.hosts = {{"home.corvex.example", "A", "home", ""}};
-    return demo;
-}
-
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -94,7 +85,7 @@ protected:
                log == start + "[Service] Leaving service\n[Service] Received stop request\n";
     }
 
-    corvex::Server m_server{{DemoAccount()}};
+    corvex::Server m_server{{corvex::DemoAccount({{"home.corvex.example", "A", "home", ""}})}};
     std::unique_ptr<NotifySocket> m_notify;
     ServiceProcess m_service;
 };

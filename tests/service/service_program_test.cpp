@@ -32,13 +32,8 @@ constexpr const char* kStopped = "STOPPING=1\nSTATUS=Stopped";
 constexpr const char* kChangeLine = "[Service] Detected IP change, updating hosts.";
 
 corvex::Account DemoAccount() {
-    corvex::Account demo;
-    demo.userName = "demo";
-    demo.passwordDigest = PasswordDigest("demo");
-    demo.serial = "1a2b3c";
-    demo.hosts = {{"home.corvex.example", "A", "home", ""},
-                  {"office.corvex.example", "A", "work", ""}};
-    return demo;
+    return corvex::DemoAccount(
+        {{"home.corvex.example", "A", "home", ""}, {"office.corvex.example", "A", "work", ""}});
 }
 
 // Everything that arrives on the descriptor until its other end is closed.

@@ -1,5 +1,6 @@
 #include "tools/corvex_server/corvex_server.h"
 
+#include "client/password_digest.h"
 #include "tools/corvex_server/conversation.h"
 
 #include <algorithm>
@@ -11,6 +12,15 @@
 #include <unistd.h>
 
 namespace corvex {
+
+Account DemoAccount(std::vector<HostEntry> hosts) {
+    Account demo;
+    demo.userName = "demo";
+    demo.passwordDigest = PasswordDigest("demo");
+    demo.serial = "1a2b3c";
+    demo.hosts = std::move(hosts);
+    return demo;
+}
 
 namespace {
 

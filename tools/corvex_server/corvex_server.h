@@ -32,6 +32,10 @@ struct Account {
     int loginCode = 100; // answered after a correct login; 100 means success with the serial
 };
 
+// The sample data's demo account (user "demo", password "demo", serial
+// "1a2b3c") holding these hosts.
+Account DemoAccount(std::vector<HostEntry> hosts);
+
 // What the server is answering. Greeting is the moment right after accept.
 enum class Command { Greeting, Login, Hosts, Update, Quit, Unknown };
 
