@@ -2,6 +2,7 @@
 
 #include "desktop/hook_wnd.h"
 #include "desktop/tray_host_watcher.h"
+#include "desktop/xembed_tray.h"
 #include "platform/ui/menu_builder.h"
 
 #include <QCursor>
@@ -10,6 +11,7 @@
 #include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <utility>
 
 // Sees the owner's top-level window: puts the icon back when the tray host
 // comes back, and removes it when the window goes.
@@ -30,6 +32,12 @@ protected:
 private:
     CTrayNotifyIcon& m_icon;
 };
+
+namespace {
+// How often a waiting icon looks for an X11 tray: it shows within a second
+// of the tray's start.
+constexpr int kXEmbedLookMs = 500;
+} // namespace
 
 CTrayNotifyIcon::CTrayNotifyIcon() = default;
 
@@ -68,13 +76,25 @@ bool CTrayNotifyIcon::Create(QWidget* owner, unsigned id, const QString& tooltip
     // Qt decides, when the process makes its first tray icon, whether tray
     // icons go to a status-notifier host, and sticks to it: made before the
     // desktop's host is up (usual at log-in), the icon would never reach it.
-    // So it waits for the host, which the watcher reports.
-    if (TrayHostRegistered() || !SessionBusConnected())
+    // So it waits for the host, which the watcher reports. A desktop whose
+    // tray is the older X11 kind has no such host: its tray is looked for
+    // as well, now and every half second while the icon waits.
+    if (TrayHostRegistered() || !SessionBusConnected() || XEmbedTrayPresent()) {
         MakeIcon();
+    } else {
+        m_xembedLook = new QTimer(this);
+        m_xembedLook->setInterval(kXEmbedLookMs);
+        connect(m_xembedLook, &QTimer::timeout, this, [this] {
+            if (XEmbedTrayPresent())
+                OnTrayHostAppeared();
+        });
+        m_xembedLook->start();
+    }
     return true;
 }
 
 void CTrayNotifyIcon::MakeIcon() {
+    delete std::exchange(m_xembedLook, nullptr); // the icon is made once
     m_icon = std::make_unique<QSystemTrayIcon>(m_iconImage);
     m_icon->setToolTip(m_tooltip);
     // Set as the context menu too, so that a status-notifier host can show
@@ -161,6 +181,7 @@ bool CTrayNotifyIcon::Remove() {
         m_icon->hide();
     m_hook->UnhookWindow();
     m_hostWatcher.reset();
+    delete std::exchange(m_xembedLook, nullptr);
     m_owner = nullptr;
     m_installed = false;
     m_hidden = false;

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <memory>
 
@@ -99,4 +100,5 @@ private:
     std::unique_ptr<QMenu> m_menu; // no parent: it outlives the owner's children
     std::unique_ptr<QSystemTrayIcon> m_icon;
     std::unique_ptr<CTrayHostWatcher> m_hostWatcher;
+    QTimer* m_xembedLook = nullptr; // while waiting: looks for an X11 tray too
 };
