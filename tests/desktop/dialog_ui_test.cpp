@@ -233,6 +233,21 @@ private slots:
                          qPrintable(label->text()));
         }
         QCOMPARE(checked, texts.size());
+
+        // A text far longer than its place stops at the field beside it, and
+        // a field hidden from the start leaves its room free.
+        DialogTemplate t = *FindDialogTemplate(IDD_ACCOUNT_PROPERTIES);
+        t.controls = {{IDC_STATIC, ControlKind::Text, 0, "A label far longer than its place", 5, 5,
+                       20, 8},
+                      {1009, ControlKind::Edit, ControlBorder, "", 40, 3, 50, 14},
+                      {IDC_STATIC, ControlKind::Text, 0, "Another label far longer than its place",
+                       5, 25, 20, 8},
+                      {1010, ControlKind::Edit, ControlHidden, "", 40, 23, 50, 14}};
+        CDialog built(t);
+        const QRect beside = built.Controls()[0]->geometry();
+        QCOMPARE(beside.right() + 1, built.GetDlgItem(1009)->geometry().left());
+        const QRect free = built.Controls()[2]->geometry();
+        QCOMPARE(free.width(), built.Controls()[2]->sizeHint().width());
     }
 
     // A label (or check box, or radio button) grown to show its whole text:
