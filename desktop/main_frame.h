@@ -79,6 +79,7 @@ public:
     CRunScheduler& Runs() { return *m_runs; }
     // The requests to systemd, beside the user-interface thread.
     CServiceWork& ServiceWork() { return m_serviceWork; }
+    const CGatewayWatch* GatewayWatch() const { return m_gatewayWatch.get(); }
 
     // Lets a run still working finish within the budget; false if it has not.
     // Afterwards no run waits for this window any more.

@@ -3,6 +3,7 @@
 // loopback: SSDP multicasts and every connection stay inside it. Where the
 // namespace cannot be made (no root), every test is skipped.
 #include "client/adapters.h"
+#include "client/gateway_watch.h"
 #include "client/logger.h"
 #include "client/password_digest.h"
 #include "client/shared_data.h"
@@ -307,10 +308,18 @@ private slots:
         const QString found = "Found Internet gateway \"Fakeway 3000\" at 127.0.0.1:" +
                               QString::number(network.Device(0).Port()) +
                               ", external IP 203.0.113.5.\n";
-        // The search runs beside the passes; a pass takes up what it found.
-        QTRY_VERIFY_WITH_TIMEOUT((frame->OnTimer(1), ProgramLog().contains(found)),
-                                 kSearchLimitMs);
+        // The search runs beside the passes; a pass takes up what it found
+        // (and asks nothing itself). No pass after it: its ask could still be
+        // under way when the next step's pass comes, which then asks nothing.
+        QElapsedTimer searching;
+        searching.start();
+        while (!ProgramLog().contains(found) && searching.elapsed() < kSearchLimitMs) {
+            frame->OnTimer(1);
+            QTest::qWait(50);
+        }
+        QVERIFY(ProgramLog().contains(found));
         QVERIFY(WaitUntilRunsEnd(*frame));
+        const auto answerWeighed = [&frame] { return !frame->GatewayWatch()->AnswerPending(); };
         const int before = server.ConnectionCount();
 
         const std::chrono::milliseconds slow{400};
@@ -327,11 +336,12 @@ private slots:
                                   "203.0.113.9.\n"),
             3000);
         QTRY_COMPARE_WITH_TIMEOUT(server.ConnectionCount() - before, 1, 3000);
+        QVERIFY(answerWeighed());
         QVERIFY(WaitUntilRunsEnd(*frame));
 
         // Unchanged since: no run.
         frame->OnTimer(1);
-        QTest::qWait(static_cast<int>(slow.count()) + 300);
+        QTRY_VERIFY_WITH_TIMEOUT(answerWeighed(), 3000);
         QVERIFY(WaitUntilRunsEnd(*frame));
         QCOMPARE(server.ConnectionCount() - before, 1);
 
@@ -340,7 +350,7 @@ private slots:
         adapters = {{"eth0", "192.168.1.21"}};
         frame->OnTimer(1);
         QTRY_VERIFY_WITH_TIMEOUT(ProgramLog().contains("to 203.0.113.77.\n"), 3000);
-        QTest::qWait(300);
+        QVERIFY(answerWeighed());
         QVERIFY(WaitUntilRunsEnd(*frame));
         QCOMPARE(server.ConnectionCount() - before, 2);
 
